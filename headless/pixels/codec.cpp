@@ -1,0 +1,123 @@
+#include "headless/pixels/codec.h"
+
+#include <squish.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace Sarnel::Headless::Pixels {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "Pixels are read as words of this machine");
+
+constexpr std::uint64_t Mask(Channel channel) { return (std::uint64_t{1} << channel.bits) - 1; }
+
+/// The number that stands for 1.
+constexpr float Unit(Channel channel) { return static_cast<float>(Mask(channel) >> (channel.isSigned ? 1 : 0)); }
+
+float ReadFixed(Channel channel, std::uint64_t word) {
+  const std::uint64_t field = word >> channel.shift & Mask(channel);
+  if (!channel.isSigned) return static_cast<float>(field) / Unit(channel);
+  const int spare = 64 - channel.bits;
+  return std::max(static_cast<float>(static_cast<std::int64_t>(field << spare) >> spare) / Unit(channel), -1.0f);
+}
+
+std::uint64_t WriteFixed(Channel channel, float value) {
+  const float clamped = std::isnan(value) ? 0 : std::clamp(value, channel.isSigned ? -1.0f : 0.0f, 1.0f);
+  const auto field = static_cast<std::uint64_t>(std::llround(static_cast<double>(clamped) * Unit(channel)));
+  return (field & Mask(channel)) << channel.shift;
+}
+
+Rgba DecodeFixed(const Format& format, const std::uint8_t* pixel) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, pixel, format.blockBytes);
+  Rgba color = format.channels[0].bits == 0 ? Rgba{0, 0, 0, 1} : Rgba{1, 1, 1, 1};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (format.channels[i].bits != 0) color[i] = ReadFixed(format.channels[i], word);
+  }
+  if (format.encoding == Encoding::Luminance) color[1] = color[2] = color[0];
+  if (format.encoding == Encoding::Normal) {
+    color[2] = std::sqrt(std::max(1 - color[0] * color[0] - color[1] * color[1], 0.0f));
+  }
+  return color;
+}
+
+void EncodeFixed(const Format& format, Rgba color, std::uint8_t* pixel) {
+  if (format.encoding == Encoding::Luminance) color[0] = 0.2125f * color[0] + 0.7154f * color[1] + 0.0721f * color[2];
+  std::uint64_t word = ~std::uint64_t{0};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Channel channel = format.channels[i];
+    if (channel.bits != 0) word = (word & ~(Mask(channel) << channel.shift)) | WriteFixed(channel, color[i]);
+  }
+  std::memcpy(pixel, &word, format.blockBytes);
+}
+
+Rgba DecodeFloat(const Format& format, const std::uint8_t* pixel) {
+  Rgba color{1, 1, 1, 1};
+  if (format.channels[0].bits == 32) {
+    std::memcpy(color.data(), pixel, format.blockBytes);
+  } else {
+    std::array<std::uint16_t, 4> halves{};
+    std::memcpy(halves.data(), pixel, format.blockBytes);
+    std::transform(halves.begin(), halves.begin() + format.blockBytes / 2, color.begin(), HalfToFloat);
+  }
+  return color;
+}
+
+void EncodeFloat(const Format& format, Rgba color, std::uint8_t* pixel) {
+  if (format.channels[0].bits == 32) {
+    std::memcpy(pixel, color.data(), format.blockBytes);
+  } else {
+    std::array<std::uint16_t, 4> halves{};
+    std::ranges::transform(color, halves.begin(), FloatToHalf);
+    std::memcpy(pixel, halves.data(), format.blockBytes);
+  }
+}
+
+int SquishKind(const Format& format) {
+  const int alphaBits = format.channels[3].bits;
+  return alphaBits == 1 ? squish::kDxt1 : alphaBits == 4 ? squish::kDxt3 : squish::kDxt5;
+}
+
+}  // namespace
+
+float HalfToFloat(std::uint16_t half) {
+  const std::uint32_t sign = (half & 0x8000u) << 16;
+  const std::uint32_t magnitude = (half & 0x7FFFu) << 13;
+  if ((half & 0x7C00) == 0x7C00) return std::bit_cast<float>(sign | 0x7F800000 | magnitude);
+  // The product moves the exponent to a float's bias, and normalises a subnormal half on the way.
+  return std::bit_cast<float>(sign | magnitude) * 0x1p112f;
+}
+
+std::uint16_t FloatToHalf(float value) {
+  const std::uint32_t sign = std::bit_cast<std::uint32_t>(value) >> 16 & 0x8000;
+  const float magnitude = std::abs(value);
+  std::uint32_t half = 0x7E00;  // Not a number.
+  if (magnitude < 0x1p-14f) {
+    half = static_cast<std::uint32_t>(std::nearbyint(magnitude * 0x1p24f));
+  } else if (!std::isnan(magnitude)) {
+    const std::uint32_t rebiased = std::bit_cast<std::uint32_t>(magnitude) - (112u << 23);
+    half = std::min((rebiased + 0xFFF + (rebiased >> 13 & 1)) >> 13, 0x7C00u);
+  }
+  return static_cast<std::uint16_t>(sign | half);
+}
+
+void Decode(const Format& format, const std::uint8_t* pixels, std::span<Rgba> colors) {
+  const auto decode = format.encoding == Encoding::Float ? DecodeFloat : DecodeFixed;
+  for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = decode(format, pixels + i * format.blockBytes);
+}
+
+void Encode(const Format& format, std::span<const Rgba> colors, std::uint8_t* pixels) {
+  const auto encode = format.encoding == Encoding::Float ? EncodeFloat : EncodeFixed;
+  for (std::size_t i = 0; i < colors.size(); ++i) encode(format, colors[i], pixels + i * format.blockBytes);
+}
+
+DecodedBlock DecodeBlock(const Format& format, const std::uint8_t* block) {
+  DecodedBlock pixels;
+  squish::Decompress(pixels.data(), block, SquishKind(format));
+  return pixels;
+}
+
+}  // namespace Sarnel::Headless::Pixels
