@@ -1,0 +1,76 @@
+"""Runs the benchmark programs in a folder, and prints each figure beside its target."""
+
+import functools
+import json
+import re
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+
+class Program:
+    """One benchmark program, and the figures that can be had from it."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def _run(self, *options, under=()):
+        command = [*under, self.path, "--benchmark_format=json", *options]
+        runs = json.loads(subprocess.run(command, check=True, capture_output=True).stdout)["benchmarks"]
+        for run in runs:
+            if run.get("error_occurred"):
+                sys.exit(f"{run['name']}: {run['error_message']}")
+        return runs
+
+    @functools.cache
+    def _once(self, name):
+        with tempfile.NamedTemporaryFile("r") as profile:
+            callgrind = ["valgrind", "--tool=callgrind", "--collect-atstart=no", f"--callgrind-out-file={profile.name}"]
+            [run] = self._run(f"--benchmark_filter=^{name}$", "--benchmark_min_time=0", under=callgrind)
+            return run, int(re.search(r"^totals: (\d+)", profile.read(), re.MULTILINE)[1])
+
+    @functools.cache
+    def _timed(self, *names):
+        return self._run(f"--benchmark_filter=^({'|'.join(names)})$", "--benchmark_repetitions=9",
+                         "--benchmark_min_time=0.1", "--benchmark_enable_random_interleaving=true")
+
+    def instructions(self, name):
+        """Instructions for each item, as callgrind counts them."""
+        run, total = self._once(name)
+        return total / run["items"]
+
+    def counter(self, name, counter):
+        """A counter that the benchmark sets, such as "allocations", from a run of that benchmark alone."""
+        [run] = self._run(f"--benchmark_filter=^{name}$", "--benchmark_min_time=0")
+        return run[counter]
+
+    def nanoseconds(self, *names):
+        """For each benchmark, the best time for an item. They run interleaved, so that noise falls on all alike."""
+        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+        return [min(run["real_time"] * scale[run["time_unit"]] / run["items"]
+                    for run in self._timed(*names) if run["name"] == name) for name in names]
+
+    def time_ratio(self, name, baseline):
+        time, baseline_time = self.nanoseconds(name, baseline)
+        return time / baseline_time
+
+
+# A function for each program, which yields rows of: what is measured, the figure, the most that it should be.
+
+
+PROGRAMS = [
+]
+
+
+def main(folder, pattern=""):
+    for figures in PROGRAMS:
+        if pattern in figures.__name__:
+            print(figures.__name__)
+            for what, figure, target in figures(Program(Path(folder) / f"bench_{figures.__name__}")):
+                verdict = "" if round(figure, 2) <= target else "  MISSED"
+                print(f"  {what:<72}{figure:>12,.2f}  at most {round(target, 2):,}{verdict}", flush=True)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
