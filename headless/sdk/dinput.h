@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#ifndef DIRECTINPUT_VERSION
+#define DIRECTINPUT_VERSION 0x0800
+#endif
+
 inline constexpr HRESULT DI_OK = 0;
 inline constexpr HRESULT DI_NOEFFECT = S_FALSE;
 inline constexpr HRESULT DIERR_INVALIDPARAM = E_INVALIDARG;

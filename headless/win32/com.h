@@ -84,4 +84,13 @@ HRESULT Guarded(Body&& body) {
   }
 }
 
+/// Makes an object, and gives its one reference to an entry point's caller.
+template <class T, class Interface, class... Arguments>
+HRESULT Create(Interface** result, Arguments&&... arguments) {
+  return Guarded([&] {
+    *result = new T(std::forward<Arguments>(arguments)...);
+    return S_OK;
+  });
+}
+
 }  // namespace Sarnel::Headless
