@@ -7,32 +7,25 @@
 #include <cmath>
 #include <cstring>
 
+#include "headless/pixels/word.h"
+
 namespace Sarnel::Headless::Pixels {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "Pixels are read as words of this machine");
-
-constexpr std::uint64_t Mask(Channel channel) { return (std::uint64_t{1} << channel.bits) - 1; }
-
-/// The number that stands for 1.
-constexpr float Unit(Channel channel) { return static_cast<float>(Mask(channel) >> (channel.isSigned ? 1 : 0)); }
-
 float ReadFixed(Channel channel, std::uint64_t word) {
-  const std::uint64_t field = word >> channel.shift & Mask(channel);
-  if (!channel.isSigned) return static_cast<float>(field) / Unit(channel);
-  const int spare = 64 - channel.bits;
-  return std::max(static_cast<float>(static_cast<std::int64_t>(field << spare) >> spare) / Unit(channel), -1.0f);
+  const auto field = static_cast<std::int32_t>(word >> channel.shift & channel.Mask());
+  if (!channel.isSigned) return static_cast<float>(field) / channel.Unit();
+  const int spare = 32 - channel.bits;
+  return std::max(static_cast<float>(field << spare >> spare) / channel.Unit(), -1.0f);
 }
 
 std::uint64_t WriteFixed(Channel channel, float value) {
-  const float clamped = std::isnan(value) ? 0 : std::clamp(value, channel.isSigned ? -1.0f : 0.0f, 1.0f);
-  const auto field = static_cast<std::uint64_t>(std::llround(static_cast<double>(clamped) * Unit(channel)));
-  return (field & Mask(channel)) << channel.shift;
+  const double clamped = std::isnan(value) ? 0 : std::clamp(value, channel.isSigned ? -1.0f : 0.0f, 1.0f);
+  const auto field = static_cast<std::int64_t>(clamped * channel.Unit() + std::copysign(0.5, clamped));
+  return (static_cast<std::uint64_t>(field) & channel.Mask()) << channel.shift;
 }
 
-Rgba DecodeFixed(const Format& format, const std::uint8_t* pixel) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, pixel, format.blockBytes);
+Rgba DecodeFixed(const Format& format, std::uint64_t word) {
   Rgba color = format.channels[0].bits == 0 ? Rgba{0, 0, 0, 1} : Rgba{1, 1, 1, 1};
   for (std::size_t i = 0; i < 4; ++i) {
     if (format.channels[i].bits != 0) color[i] = ReadFixed(format.channels[i], word);
@@ -44,15 +37,18 @@ Rgba DecodeFixed(const Format& format, const std::uint8_t* pixel) {
   return color;
 }
 
-void EncodeFixed(const Format& format, Rgba color, std::uint8_t* pixel) {
+std::uint64_t EncodeFixed(const Format& format, Rgba color) {
   if (format.encoding == Encoding::Luminance) color[0] = 0.2125f * color[0] + 0.7154f * color[1] + 0.0721f * color[2];
   std::uint64_t word = ~std::uint64_t{0};
   for (std::size_t i = 0; i < 4; ++i) {
     const Channel channel = format.channels[i];
-    if (channel.bits != 0) word = (word & ~(Mask(channel) << channel.shift)) | WriteFixed(channel, color[i]);
+    if (channel.bits != 0) word = (word & ~(channel.Mask() << channel.shift)) | WriteFixed(channel, color[i]);
   }
-  std::memcpy(pixel, &word, format.blockBytes);
+  return word;
 }
+
+/// The bits of a D3DCOLOR that belong to no channel of an ARGB format.
+D3DCOLOR UnusedBits(const Format& format) { return format.HasAlpha() ? 0 : 0xFF000000; }
 
 Rgba DecodeFloat(const Format& format, const std::uint8_t* pixel) {
   Rgba color{1, 1, 1, 1};
@@ -105,19 +101,41 @@ std::uint16_t FloatToHalf(float value) {
 }
 
 void Decode(const Format& format, const std::uint8_t* pixels, std::span<Rgba> colors) {
-  const auto decode = format.encoding == Encoding::Float ? DecodeFloat : DecodeFixed;
-  for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = decode(format, pixels + i * format.blockBytes);
+  if (format.IsArgb()) {
+    const D3DCOLOR unused = UnusedBits(format);
+    for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = FromArgb(Word<4>::Load(pixels, i) | unused);
+  } else if (format.encoding == Encoding::Float) {
+    for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = DecodeFloat(format, pixels + i * format.blockBytes);
+  } else {
+    WithWord(format.blockBytes, [&](auto word) {
+      for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = DecodeFixed(format, word.Load(pixels, i));
+    });
+  }
 }
 
 void Encode(const Format& format, std::span<const Rgba> colors, std::uint8_t* pixels) {
-  const auto encode = format.encoding == Encoding::Float ? EncodeFloat : EncodeFixed;
-  for (std::size_t i = 0; i < colors.size(); ++i) encode(format, colors[i], pixels + i * format.blockBytes);
+  if (format.IsArgb()) {
+    const D3DCOLOR unused = UnusedBits(format);
+    for (std::size_t i = 0; i < colors.size(); ++i) Word<4>::Store(pixels, i, ToArgb(colors[i]) | unused);
+  } else if (format.encoding == Encoding::Float) {
+    for (std::size_t i = 0; i < colors.size(); ++i) EncodeFloat(format, colors[i], pixels + i * format.blockBytes);
+  } else {
+    WithWord(format.blockBytes, [&](auto word) {
+      for (std::size_t i = 0; i < colors.size(); ++i) word.Store(pixels, i, EncodeFixed(format, colors[i]));
+    });
+  }
 }
 
 DecodedBlock DecodeBlock(const Format& format, const std::uint8_t* block) {
   DecodedBlock pixels;
   squish::Decompress(pixels.data(), block, SquishKind(format));
   return pixels;
+}
+
+void EncodeBlock(const Format& format, const DecodedBlock& pixels, std::uint32_t width, std::uint32_t height,
+                 std::uint8_t* block) {
+  const int mask = ((1 << width) - 1) * 0x1111 & ((1 << 4 * height) - 1);
+  squish::CompressMasked(pixels.data(), mask, block, SquishKind(format));
 }
 
 }  // namespace Sarnel::Headless::Pixels

@@ -12,9 +12,23 @@ using Rgba = std::array<float, 4>;
 /// A block of a compressed format once decoded: 16 pixels, row by row, each as the bytes red, green, blue, alpha.
 using DecodedBlock = std::array<std::uint8_t, 64>;
 
+constexpr float FromByte(std::uint8_t value) { return static_cast<float>(value) / 255; }
+
+/// The nearest byte; 0 for what is not a number.
+constexpr std::uint8_t ToByte(float value) {
+  const float scaled = value * 255 + 0.5f;
+  const float positive = scaled > 0 ? scaled : 0;
+  return static_cast<std::uint8_t>(positive < 255 ? positive : 255);
+}
+
 constexpr Rgba FromArgb(D3DCOLOR color) {
-  const auto channel = [color](int shift) { return static_cast<float>(color >> shift & 0xFF) / 255; };
+  const auto channel = [color](int shift) { return FromByte(static_cast<std::uint8_t>(color >> shift)); };
   return {channel(16), channel(8), channel(0), channel(24)};
+}
+
+constexpr D3DCOLOR ToArgb(const Rgba& color) {
+  const auto channel = [&color](std::size_t i) -> D3DCOLOR { return ToByte(color[i]); };
+  return channel(3) << 24 | channel(0) << 16 | channel(1) << 8 | channel(2);
 }
 
 float HalfToFloat(std::uint16_t half);
@@ -31,5 +45,9 @@ void Decode(const Format& format, const std::uint8_t* pixels, std::span<Rgba> co
 void Encode(const Format& format, std::span<const Rgba> colors, std::uint8_t* pixels);
 
 DecodedBlock DecodeBlock(const Format& format, const std::uint8_t* block);
+
+/// Only the first `width` pixels of the first `height` rows count; the rest lie beyond the image's edge.
+void EncodeBlock(const Format& format, const DecodedBlock& pixels, std::uint32_t width, std::uint32_t height,
+                 std::uint8_t* block);
 
 }  // namespace Sarnel::Headless::Pixels

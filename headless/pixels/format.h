@@ -26,6 +26,11 @@ struct Channel {
   std::uint8_t bits = 0;
   std::uint8_t shift = 0;
   bool isSigned = false;
+
+  constexpr std::uint64_t Mask() const { return (std::uint64_t{1} << bits) - 1; }
+
+  /// The fixed-point number that stands for 1.
+  constexpr float Unit() const { return static_cast<float>(static_cast<std::int64_t>(Mask() >> (isSigned ? 1 : 0))); }
 };
 
 /// One row of the table of formats. A "block" of an uncompressed format is one pixel.
@@ -40,6 +45,17 @@ struct Format {
   constexpr bool IsDepth() const { return encoding == Encoding::Depth; }
   constexpr bool HasAlpha() const { return channels[3].bits != 0; }
   constexpr bool HasStencil() const { return IsDepth() && channels[1].bits != 0; }
+
+  /// Whether a pixel is laid out as a D3DCOLOR, with or without its alpha.
+  constexpr bool IsArgb() const { return id == D3DFMT_A8R8G8B8 || id == D3DFMT_X8R8G8B8; }
+
+  /// Whether the colour is stored multiplied by alpha.
+  constexpr bool IsPremultiplied() const { return id == D3DFMT_DXT2 || id == D3DFMT_DXT4; }
+
+  /// The channel that gives red, green, blue or alpha its value.
+  constexpr Channel ChannelFor(std::size_t i) const {
+    return channels[encoding == Encoding::Luminance && i < 3 ? 0 : i];
+  }
 
   /// The width and height of a block, in pixels.
   constexpr std::uint32_t BlockSide() const { return IsCompressed() ? 4 : 1; }

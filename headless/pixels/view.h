@@ -4,6 +4,9 @@
 
 namespace Sarnel::Headless::Pixels {
 
+constexpr std::uint32_t Width(const RECT& rect) { return static_cast<std::uint32_t>(rect.right - rect.left); }
+constexpr std::uint32_t Height(const RECT& rect) { return static_cast<std::uint32_t>(rect.bottom - rect.top); }
+
 /// A rectangle of pixels in memory that someone else owns. `pitch` is the step from one row of blocks to the next.
 template <class Byte>
 struct BasicView {
@@ -37,8 +40,8 @@ struct BasicView {
 
   /// The pixels of a rectangle that lies within the view and starts at a block's corner.
   BasicView Crop(const RECT& rect) const {
-    return {format, At(static_cast<std::uint32_t>(rect.left), static_cast<std::uint32_t>(rect.top)), pitch,
-            static_cast<std::uint32_t>(rect.right - rect.left), static_cast<std::uint32_t>(rect.bottom - rect.top)};
+    return {format, At(static_cast<std::uint32_t>(rect.left), static_cast<std::uint32_t>(rect.top)), pitch, Width(rect),
+            Height(rect)};
   }
 
   operator BasicView<const Byte>() const { return {format, data, pitch, width, height}; }
