@@ -7,7 +7,7 @@
 
 #include "headless/win32/com.h"
 
-namespace Sarnel::Headless::D3DX {
+namespace Sarnel::Headless::D3dx {
 
 /// Implements ID3DXBuffer, alone or as the base of another interface, over a copy of some bytes.
 template <class Interface>
@@ -22,4 +22,4 @@ private:
   std::vector<std::byte> _bytes;
 };
 
-}  // namespace Sarnel::Headless::D3DX
+}  // namespace Sarnel::Headless::D3dx

@@ -6,7 +6,7 @@
 #include "headless/d3dx/constant_table.h"
 #include "headless/hlsl/compile.h"
 
-namespace Sarnel::Headless::D3DX {
+namespace Sarnel::Headless::D3dx {
 namespace {
 
 constexpr DWORD KnownFlags = 0x3F;
@@ -49,13 +49,13 @@ void GiveIfAsked(Interface** result, Reference<Interface>& object) {
 }
 
 }  // namespace
-}  // namespace Sarnel::Headless::D3DX
+}  // namespace Sarnel::Headless::D3dx
 
 HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* macros, ID3DXInclude* include,
                           const char* entryPoint, const char* profile, DWORD flags, ID3DXBuffer** code,
                           ID3DXBuffer** messages, ID3DXConstantTable** constants) {
   using namespace Sarnel::Headless;
-  using namespace Sarnel::Headless::D3DX;
+  using namespace Sarnel::Headless::D3dx;
   if ((flags & ~KnownFlags) != 0 || !source || !entryPoint || !profile) return D3DERR_INVALIDCALL;
   if (macros) return E_NOTIMPL;
 

@@ -7,7 +7,7 @@
 #include "headless/d3dx/buffer.h"
 #include "headless/d3dx/placement.h"
 
-namespace Sarnel::Headless::D3DX {
+namespace Sarnel::Headless::D3dx {
 namespace {
 
 using Bytecode::Constant;
@@ -151,4 +151,4 @@ Reference<ID3DXConstantTable> MakeConstantTable(Bytecode::Profile profile, std::
   return Reference<ID3DXConstantTable>::Adopt(new ConstantTable(profile, std::move(constants)));
 }
 
-}  // namespace Sarnel::Headless::D3DX
+}  // namespace Sarnel::Headless::D3dx

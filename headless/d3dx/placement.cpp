@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-namespace Sarnel::Headless::D3DX {
+namespace Sarnel::Headless::D3dx {
 namespace {
 
 using Bytecode::BaseType;
@@ -86,4 +86,4 @@ RegisterWrite Placement::Gather(std::span<const std::byte> value, RegisterSpace&
   return {_set, _start, static_cast<UINT>(reached), space.bytes};
 }
 
-}  // namespace Sarnel::Headless::D3DX
+}  // namespace Sarnel::Headless::D3dx

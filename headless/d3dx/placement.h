@@ -7,7 +7,7 @@
 
 #include "headless/bytecode/constant_table.h"
 
-namespace Sarnel::Headless::D3DX {
+namespace Sarnel::Headless::D3dx {
 
 struct RegisterWrite {
   Bytecode::RegisterSet set;
@@ -77,4 +77,4 @@ private:
   std::vector<Word> _words;
 };
 
-}  // namespace Sarnel::Headless::D3DX
+}  // namespace Sarnel::Headless::D3dx
