@@ -58,8 +58,21 @@ class Program:
 
 # A function for each program, which yields rows of: what is measured, the figure, the most that it should be.
 
+def images(program):
+    for kind, target in ("Png", 1.3), ("Jpeg", 2):
+        for pool in "Managed", "Default":
+            name, what = f"Texture/{kind}{pool}", f"2048x2048 {kind.upper()} with mip levels, {pool.lower()} pool"
+            yield f"{what}: time / bare decode", program.time_ratio(name, f"Bare{kind}"), target
+            yield f"{what}: peak / texture", program.counter(name, "peak"), 2.5
+    yield "PNG with a colour key, default pool: peak / texture", program.counter("Texture/PngKeyed", "peak"), 2.5
+    yield "Same-format surface copy: time / memcpy", program.time_ratio("Copy/SameSize", "Memcpy"), 1.2
+    for shape in "Large", "Shrink", "Enlarge", "TallToWide", "WideToTall":
+        ratio = program.instructions(f"Copy/{shape}") / program.instructions("Copy/Small")
+        yield f"Scaling, {shape}: instructions a pixel / those at 256x256", ratio, 2
+
 
 PROGRAMS = [
+    images,
 ]
 
 

@@ -1,8 +1,5 @@
 // Making resources. None can be shared between processes.
 
-#include <algorithm>
-#include <bit>
-
 #include "headless/bytecode/tokens.h"
 #include "headless/bytecode/validate.h"
 #include "headless/d3d9/device.h"
@@ -51,7 +48,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     return D3DERR_INVALIDCALL;
   }
   const bool makesOwnLevels = HasAny(usage, D3DUSAGE_AUTOGENMIPMAP);
-  const auto wholeChain = static_cast<UINT>(std::bit_width(std::max(width, height)));
+  const UINT wholeChain = Pixels::FullLevelCount(width, height);
   if (levels > (makesOwnLevels ? 1 : wholeChain)) return D3DERR_INVALIDCALL;
   return CreateChild<Texture>(result, _family, top, levels == 0 || makesOwnLevels ? wholeChain : levels);
 }

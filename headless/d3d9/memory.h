@@ -6,6 +6,7 @@
 #include <span>
 
 #include "headless/d3d9/limits.h"
+#include "headless/pixels/storage.h"
 #include "headless/win32/com.h"
 
 namespace Sarnel::Headless::D3D9 {
@@ -26,12 +27,11 @@ public:
   Memory& operator=(const Memory&) = delete;
   ~Memory();
 
-  std::span<std::uint8_t> Bytes() const { return {_bytes, _size}; }
+  std::span<std::uint8_t> Bytes() const { return _storage.Bytes(); }
 
 private:
   Budget* _charged;
-  std::size_t _size;
-  std::uint8_t* _bytes;
+  Pixels::Storage _storage;
 };
 
 /// Like `Guarded`, for an entry point that takes video memory.

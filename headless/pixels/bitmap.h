@@ -1,8 +1,6 @@
 #pragma once
 
-#include <memory>
-#include <new>
-
+#include "headless/pixels/storage.h"
 #include "headless/pixels/view.h"
 
 namespace Sarnel::Headless::Pixels {
@@ -13,20 +11,17 @@ constexpr std::optional<std::size_t> PackedSize(const Format& format, std::uint3
   return blocks ? CheckedProduct(*blocks, format.blockBytes) : std::nullopt;
 }
 
-/// Working pixels, for their maker to fill: they start without a value.
+/// Working pixels.
 class Bitmap {
 public:
-  Bitmap(const Format& format, std::uint32_t width, std::uint32_t height) {
-    const auto size = PackedSize(format, width, height);
-    if (!size) throw std::bad_alloc();
-    _bytes = std::make_unique_for_overwrite<std::uint8_t[]>(*size);
-    _view = {&format, _bytes.get(), format.RowBytes(width), width, height};
-  }
+  Bitmap(const Format& format, std::uint32_t width, std::uint32_t height)
+      : _storage(PackedSize(format, width, height).value_or(SIZE_MAX)),
+        _view{&format, _storage.Bytes().data(), format.RowBytes(width), width, height} {}
 
   const View& Pixels() const { return _view; }
 
 private:
-  std::unique_ptr<std::uint8_t[]> _bytes;
+  Storage _storage;
   View _view;
 };
 

@@ -77,6 +77,14 @@ int SquishKind(const Format& format) {
   return alphaBits == 1 ? squish::kDxt1 : alphaBits == 4 ? squish::kDxt3 : squish::kDxt5;
 }
 
+int SquaredColorError(const DecodedBlock& one, const DecodedBlock& other) {
+  int sum = 0;
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    if (i % 4 != 3) sum += (one[i] - other[i]) * (one[i] - other[i]);
+  }
+  return sum;
+}
+
 }  // namespace
 
 float HalfToFloat(std::uint16_t half) {
@@ -134,8 +142,13 @@ DecodedBlock DecodeBlock(const Format& format, const std::uint8_t* block) {
 
 void EncodeBlock(const Format& format, const DecodedBlock& pixels, std::uint32_t width, std::uint32_t height,
                  std::uint8_t* block) {
-  const int mask = ((1 << width) - 1) * 0x1111 & ((1 << 4 * height) - 1);
-  squish::CompressMasked(pixels.data(), mask, block, SquishKind(format));
+  const int mask = ((1 << std::min(width, 4u)) - 1) * 0x1111 & ((1 << 4 * std::min(height, 4u)) - 1);
+  // The quick fit is kept if it is within half a step of a 5-bit channel on the whole. The thorough one takes tens of
+  // times as long.
+  constexpr int GoodEnough = 16 * 3 * 4 * 4;
+  squish::CompressMasked(pixels.data(), mask, block, SquishKind(format) | squish::kColourRangeFit);
+  if (SquaredColorError(pixels, DecodeBlock(format, block)) <= GoodEnough) return;
+  squish::CompressMasked(pixels.data(), mask, block, SquishKind(format) | squish::kColourClusterFit);
 }
 
 }  // namespace Sarnel::Headless::Pixels

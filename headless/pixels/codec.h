@@ -46,7 +46,7 @@ void Encode(const Format& format, std::span<const Rgba> colors, std::uint8_t* pi
 
 DecodedBlock DecodeBlock(const Format& format, const std::uint8_t* block);
 
-/// Only the first `width` pixels of the first `height` rows count; the rest lie beyond the image's edge.
+/// `width` and `height` run from the block's corner to the image's edges; pixels beyond those do not count.
 void EncodeBlock(const Format& format, const DecodedBlock& pixels, std::uint32_t width, std::uint32_t height,
                  std::uint8_t* block);
 

@@ -2,7 +2,9 @@
 
 #include <d3d9.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -73,6 +75,14 @@ std::span<const Format> AllFormats();
 
 /// Null for a format that the layer cannot store.
 const Format* FindFormat(D3DFORMAT id);
+
+/// The width or height of a mip level below 32.
+constexpr std::uint32_t LevelSide(std::uint32_t side, std::uint32_t level) { return std::max(side >> level, 1u); }
+
+/// The number of mip levels down to 1 by 1.
+constexpr std::uint32_t FullLevelCount(std::uint32_t width, std::uint32_t height) {
+  return static_cast<std::uint32_t>(std::bit_width(width | height));
+}
 
 /// The product of two sizes, or nothing if it overflows.
 constexpr std::optional<std::size_t> CheckedProduct(std::size_t left, std::size_t right) {

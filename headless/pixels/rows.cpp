@@ -61,35 +61,29 @@ void RowReader::ReadBlocks(std::uint32_t y, std::span<Rgba> colors) {
   }
 }
 
-RowWriter::RowWriter(const View& view, const RECT& rect, const std::array<int, 4>& ditherBelow)
+RowWriter::RowWriter(const View& view, const RECT& rect, const Rgba& ditherSpread)
     : _view(view),
       _left(static_cast<std::uint32_t>(rect.left)),
       _top(static_cast<std::uint32_t>(rect.top)),
       _bottom(static_cast<std::uint32_t>(rect.bottom)),
       _cutsBlocks(!view.IsBlockAligned(rect)),
-      _blocks(BlocksAcross(*view.format, rect)) {
-  if (view.format->IsCompressed() || view.format->encoding == Encoding::Float) return;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const Channel channel = view.format->ChannelFor(i);
-    if (channel.bits != 0 && channel.bits < ditherBelow[i]) _ditherStep[i] = 1 / channel.Unit();
-  }
-}
+      _ditherSpread(ditherSpread),
+      _blocks(BlocksAcross(*view.format, rect)) {}
 
 void RowWriter::Write(std::uint32_t row, std::span<Rgba> colors) {
   const std::uint32_t y = _top + row;
   if (_view.format->IsCompressed()) return WriteBlocks(y, colors);
-  if (_ditherStep != Rgba{}) Dither(y, colors);
+  if (_ditherSpread != Rgba{}) Dither(y, colors);
   Encode(*_view.format, colors, _view.At(_left, y));
 }
 
-// An ordered dither, anchored to the surface so that neighbouring rectangles join up. No offset reaches half a step,
-// so a value that the format holds exactly is left alone.
+// An ordered dither, anchored to the view so that neighbouring rectangles join up.
 void RowWriter::Dither(std::uint32_t y, std::span<Rgba> colors) const {
   static constexpr float Ranks[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-  const Rgba step = _ditherStep;
+  const Rgba spread = _ditherSpread;
   for (std::size_t x = 0; x < colors.size(); ++x) {
     const float offset = (Ranks[y % 4][(_left + x) % 4] - 7.5f) / 16;
-    for (std::size_t i = 0; i < 4; ++i) colors[x][i] += offset * step[i];
+    for (std::size_t i = 0; i < 4; ++i) colors[x][i] += offset * spread[i];
   }
 }
 
@@ -107,8 +101,8 @@ void RowWriter::WriteBlocks(std::uint32_t y, std::span<const Rgba> colors) {
 
   if (y % 4 != 3 && y + 1 != _bottom) return;
   for (std::uint32_t i = 0; i < _blocks.size(); ++i) {
-    EncodeBlock(format, _blocks[i], std::min(_view.width - (_left / 4 + i) * 4, 4u),
-                std::min(_view.height - y / 4 * 4, 4u), data + std::size_t{i} * format.blockBytes);
+    EncodeBlock(format, _blocks[i], _view.width - (_left / 4 + i) * 4, _view.height - y / 4 * 4,
+                data + std::size_t{i} * format.blockBytes);
   }
 }
 

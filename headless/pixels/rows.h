@@ -29,8 +29,8 @@ private:
 
 class RowWriter {
 public:
-  /// A channel is dithered if it has fewer bits than `ditherBelow` gives for it.
-  RowWriter(const View& view, const RECT& rect, const std::array<int, 4>& ditherBelow);
+  /// `ditherSpread` is the width, for each channel, of the range from which the dither's offsets come.
+  RowWriter(const View& view, const RECT& rect, const Rgba& ditherSpread);
 
   /// Takes every row once, from the top down, and may change `colors`.
   void Write(std::uint32_t row, std::span<Rgba> colors);
@@ -44,7 +44,7 @@ private:
   std::uint32_t _top;
   std::uint32_t _bottom;
   bool _cutsBlocks;
-  Rgba _ditherStep{};                 ///< The distance between two values of each dithered channel.
+  Rgba _ditherSpread;
   std::vector<DecodedBlock> _blocks;  ///< The row of blocks that is being gathered.
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "headless/pixels/codec.h"
 #include "headless/pixels/word.h"
 
 namespace Sarnel::Headless::Pixels {
@@ -45,32 +46,41 @@ void ConvertToArgb(const View& destination, const ConstView& source, D3DCOLOR ke
   });
 }
 
-/// The rounded mean of each byte of four words. Alternate bytes are summed together, each with room to carry.
-template <class Value>
-Value MeanOfBytes(Value a, Value b, Value c, Value d) {
-  constexpr Value Ones = ~Value{0} / 0xFFFF;
-  constexpr Value Mask = Ones * 0xFF;
-  const auto mean = [&](int shift) {
-    const Value sum = (a >> shift & Mask) + (b >> shift & Mask) + (c >> shift & Mask) + (d >> shift & Mask);
-    return ((sum + 2 * Ones) >> 2 & Mask) << shift;
-  };
-  return mean(0) | mean(8);
+/// Encodes again only the blocks that have a pixel of the key's colour.
+void KeyBlocks(const View& view, D3DCOLOR key) {
+  const D3DCOLOR keyAsBytes = (key & 0xFF00FF00) | std::rotl(key & 0x00FF00FF, 16);
+  for (std::uint32_t y = 0; y < view.height; y += 4) {
+    for (std::uint32_t x = 0; x < view.width; x += 4) {
+      auto pixels = std::bit_cast<std::array<std::uint32_t, 16>>(DecodeBlock(*view.format, view.At(x, y)));
+      if (std::ranges::count(pixels, keyAsBytes) == 0) continue;
+      std::ranges::replace(pixels, keyAsBytes, 0u);
+      EncodeBlock(*view.format, std::bit_cast<DecodedBlock>(pixels), view.width - x, view.height - y, view.At(x, y));
+    }
+  }
 }
 
-void Halve(const View& destination, const ConstView& source) {
-  WithWord(source.format->blockBytes, [&]<class Pixel>(Pixel) {
-    const std::size_t width = destination.width;
-    for (std::uint32_t y = 0; y < destination.height; ++y) {
-      const std::uint8_t* upper = source.At(0, 2 * y);
+/// Each byte becomes the rounded mean of four. Columns are summed first, since two simple loops vectorise far better
+/// than one that does both steps.
+template <std::size_t Bytes>
+void Halve(const View& destination, const ConstView& source, Word<Bytes>) {
+  constexpr std::size_t Batch = 256;
+  std::array<std::uint16_t, 2 * Batch * Bytes> columns;
+  for (std::uint32_t y = 0; y < destination.height; ++y) {
+    for (std::uint32_t left = 0; left < destination.width; left += Batch) {
+      const std::size_t count = std::min<std::size_t>(destination.width - left, Batch);
+      const std::uint8_t* upper = source.At(2 * left, 2 * y);
       const std::uint8_t* lower = upper + source.pitch;
-      std::uint8_t* to = destination.At(0, y);
-      for (std::size_t x = 0; x < width; ++x) {
-        Pixel::Store(to, x,
-                     MeanOfBytes(Pixel::Load(upper, 2 * x), Pixel::Load(upper, 2 * x + 1), Pixel::Load(lower, 2 * x),
-                                 Pixel::Load(lower, 2 * x + 1)));
+      for (std::size_t i = 0; i < 2 * count * Bytes; ++i)
+        columns[i] = static_cast<std::uint16_t>(upper[i] + lower[i] + 1);
+      std::uint8_t* to = destination.At(left, y);
+      for (std::size_t x = 0; x < count; ++x) {
+        for (std::size_t i = 0; i < Bytes; ++i) {
+          const auto sum = static_cast<std::uint16_t>(columns[2 * x * Bytes + i] + columns[(2 * x + 1) * Bytes + i]);
+          to[x * Bytes + i] = static_cast<std::uint8_t>(sum / 4);
+        }
       }
     }
-  });
+  }
 }
 
 }  // namespace
@@ -88,16 +98,21 @@ void CopyBlocks(const View& destination, const ConstView& source) {
 }
 
 bool TryShortcut(const View& destination, const ConstView& source, const TransferOptions& options) {
-  const bool keepsPixels = destination.format == source.format && options.colorKey == 0;
+  const Format& format = *source.format;
+  const bool keepsFormat = destination.format->id == format.id;
+  const bool keepsPixels = keepsFormat && options.colorKey == 0;
   const bool keepsSize = destination.width == source.width && destination.height == source.height;
   const bool halves = 2 * destination.width == source.width && 2 * destination.height == source.height &&
                       (options.filter == Filter::Box || options.filter == Filter::Linear) && !options.dither;
   if (keepsSize && keepsPixels) {
     CopyBlocks(destination, source);
-  } else if (keepsSize && destination.format->IsArgb() && HasByteChannels(*source.format)) {
+  } else if (keepsSize && keepsFormat && format.IsCompressed() && !format.IsPremultiplied()) {
+    CopyBlocks(destination, source);
+    KeyBlocks(destination, options.colorKey);
+  } else if (keepsSize && destination.format->IsArgb() && HasByteChannels(format)) {
     ConvertToArgb(destination, source, options.colorKey);
-  } else if (halves && keepsPixels && HasByteChannels(*source.format)) {
-    Halve(destination, source);
+  } else if (halves && keepsPixels && HasByteChannels(format)) {
+    WithWord(format.blockBytes, [&](auto word) { Halve(destination, source, word); });
   } else {
     return false;
   }

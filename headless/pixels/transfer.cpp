@@ -72,17 +72,29 @@ void Scale(RowWriter& writer, const RECT& to, RowReader& reader, const RECT& fro
   }
 }
 
-/// The bits that each channel needs to hold its values without loss; none if nothing is to be dithered.
-std::array<int, 4> DitherPrecision(const Format& source, bool keepsSize, const TransferOptions& options) {
-  if (!options.dither) return {};
-  const bool blends = !keepsSize && options.filter != Filter::None && options.filter != Filter::Point;
-  if (blends || source.encoding == Encoding::Float) return {32, 32, 32, 32};
-  if (source.IsCompressed()) return {8, 8, 8, 8};
-  return {source.ChannelFor(0).bits, source.ChannelFor(1).bits, source.ChannelFor(2).bits, source.ChannelFor(3).bits};
+/// The distance between neighbouring values of a channel once decoded; 1 for a channel that is not there.
+float Step(const Format& format, std::size_t i) {
+  if (format.encoding == Encoding::Float) return 0;
+  return 1 / (format.IsCompressed() ? 255 : std::max(format.ChannelFor(i).Unit(), 1.0f));
 }
 
-void TransferApart(const View& destination, const RECT& to, const ConstView& source, const RECT& from,
+/// The dither makes up only the precision that is lost. So it leaves alone any value that the destination holds
+/// exactly, even after the source has rounded it.
+Rgba DitherSpread(const Format& destination, const Format& source, bool keepsSize, const TransferOptions& options) {
+  const bool blends = !keepsSize && options.filter != Filter::None && options.filter != Filter::Point;
+  Rgba spread{};
+  for (std::size_t i = 0; i < 4 && options.dither; ++i) {
+    spread[i] = std::max(Step(destination, i) - (blends ? 0 : Step(source, i)), 0.0f);
+  }
+  return spread;
+}
+
+void TransferApart(const View& destination, const RECT& to, const ConstView& source, RECT from,
                    const TransferOptions& options) {
+  if (options.filter == Filter::None) {
+    from.right = from.left + static_cast<LONG>(std::min(Width(from), Width(to)));
+    from.bottom = from.top + static_cast<LONG>(std::min(Height(from), Height(to)));
+  }
   const bool startsOnBlock = source.IsBlockAligned({from.left, from.top, 0, 0});
   if (startsOnBlock && destination.IsBlockAligned(to) &&
       TryShortcut(destination.Crop(to), source.Crop(from), options)) {
@@ -90,7 +102,7 @@ void TransferApart(const View& destination, const RECT& to, const ConstView& sou
   }
   const bool keepsSize = Width(from) == Width(to) && Height(from) == Height(to);
   RowReader reader(source, from, options.colorKey);
-  RowWriter writer(destination, to, DitherPrecision(*source.format, keepsSize, options));
+  RowWriter writer(destination, to, DitherSpread(*destination.format, *source.format, keepsSize, options));
   if (!keepsSize) return Scale(writer, to, reader, from, options);
   Row row(Width(to));
   for (std::uint32_t y = 0; y < Height(to); ++y) {

@@ -73,6 +73,15 @@ TEST(Transfer, HalvingRoundsEachChannelOnItsOwn) {
   Colors half(2);
   Transfer(ViewOf(half, 2), ViewOf(source, 4), {.filter = Filter::Box});
   EXPECT_THAT(half, ElementsAre(0xFF000128, 0xBF800040));
+
+  std::vector<std::uint16_t> wide(2400);
+  std::vector<std::uint16_t> expected(600);
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    wide[i] = expected[i % 1200 / 2] = static_cast<std::uint16_t>(i % 1200 / 2 * 101);
+  }
+  std::vector<std::uint16_t> narrow(600);
+  Transfer(ViewOf(narrow, D3DFMT_A8L8, 600), ViewOf(wide, D3DFMT_A8L8, 1200), {.filter = Filter::Box});
+  EXPECT_EQ(narrow, expected);
 }
 
 TEST(Transfer, EveryFormatConvertsToEveryOther) {
@@ -101,17 +110,20 @@ TEST(Transfer, CopyThatLosesNoPrecisionIsExactUnderEveryFilter) {
   }
   for (const Filter filter : Filters) {
     EXPECT_TRUE(ColorsOf(ViewOf(source, D3DFMT_R5G6B5, 256), {.filter = filter, .dither = true}) == expected);
+    std::vector<std::uint16_t> back(source.size());
+    Transfer(ViewOf(back, D3DFMT_R5G6B5, 256), ViewOf(expected, 256), {.filter = filter, .dither = true});
+    EXPECT_TRUE(back == source);
   }
 }
 
 TEST(Transfer, DitherKeepsTheMeanThatRoundingLoses) {
-  Colors source(16, 0x15000000);  // 21 is 1 and 4/17 in four bits.
-  Bytes result(16);
-  Transfer(ViewOf(result, D3DFMT_A4L4, 4), ViewOf(source, 4));
-  EXPECT_THAT(result, Each(0x10));
-  Transfer(ViewOf(result, D3DFMT_A4L4, 4), ViewOf(source, 4), {.dither = true});
-  EXPECT_EQ(std::ranges::count(result, 0x10), 12);
-  EXPECT_EQ(std::ranges::count(result, 0x20), 4);
+  Colors source(16, 0x40000000);
+  std::vector<std::uint16_t> result(16);
+  Transfer(ViewOf(result, D3DFMT_A1R5G5B5, 4), ViewOf(source, 4));
+  EXPECT_THAT(result, Each(0));
+  Transfer(ViewOf(result, D3DFMT_A1R5G5B5, 4), ViewOf(source, 4), {.dither = true});
+  EXPECT_EQ(std::ranges::count(result, 0), 12);
+  EXPECT_EQ(std::ranges::count(result, 0x8000), 4);
 }
 
 TEST(Transfer, ColorKeyTakesExactlyItsColourBeforeFiltering) {
@@ -148,6 +160,17 @@ TEST(Transfer, RectanglesMayCutBlocks) {
   Transfer(blocks.Pixels(), {7, 2, 10, 4}, blocks.Pixels(), {2, 3, 5, 5});
   for (const std::size_t i : {33u, 34u, 43u, 44u, 28u, 29u, 38u, 39u}) expected[i] = Red;
   EXPECT_EQ(ColorsOf(blocks.Pixels()), expected);
+}
+
+TEST(Transfer, ColorKeyLeavesOtherBlocksAsTheyAre) {
+  // Red and blue; then green and black, with indices that an encoder would not choose.
+  const std::array<std::uint64_t, 2> blocks{0x55555500'001FF800, 0xAAAAAAAA'000007E0};
+  std::array<std::uint64_t, 2> keyed{};
+  const Format* dxt1 = FindFormat(D3DFMT_DXT1);
+  const View view{dxt1, reinterpret_cast<std::uint8_t*>(keyed.data()), sizeof keyed, 8, 4};
+  Transfer(view, {dxt1, reinterpret_cast<const std::uint8_t*>(blocks.data()), sizeof blocks, 8, 4}, {.colorKey = Red});
+  EXPECT_EQ(keyed[1], blocks[1]);
+  EXPECT_THAT(ColorsOf(view.Crop({0, 0, 1, 3})), ElementsAre(0, Blue, Blue));
 }
 
 TEST(Transfer, PremultipliedBlocksHoldColourTimesAlpha) {
