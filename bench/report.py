@@ -2,6 +2,7 @@
 
 import functools
 import json
+import os
 import re
 import subprocess
 import sys
@@ -71,8 +72,20 @@ def images(program):
         yield f"Scaling, {shape}: instructions a pixel / those at 256x256", ratio, 2
 
 
+def raster(program):
+    yield "fixed-function quad, instructions a pixel", program.instructions("FixedFunctionQuad"), 200
+    yield "ps_2_0 quad, instructions a pixel", program.instructions("PixelShaderQuad"), 300
+    yield "mesh of ten-pixel triangles, instructions a triangle", program.instructions("Mesh"), 4000
+    yield "mesh, allocations a draw", program.counter("Mesh", "allocations"), 0
+    under_wine = subprocess.run(["scripts/wine", "build/windows-x64/bench_raster.exe"], check=True,
+                                stdout=subprocess.PIPE, env={**os.environ, "LP_NUM_THREADS": "0"})
+    [time] = program.nanoseconds("FixedFunctionQuad")
+    yield "fixed-function quad, ns a pixel, against the Windows build under Wine", time, float(under_wine.stdout)
+
+
 PROGRAMS = [
     images,
+    raster,
 ]
 
 

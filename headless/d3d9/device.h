@@ -2,6 +2,7 @@
 
 #include "headless/d3d9/state.h"
 #include "headless/d3d9/swap_chain.h"
+#include "headless/raster/pipeline.h"
 #include "headless/win32/com.h"
 
 namespace Sarnel::Headless::D3D9 {
@@ -104,12 +105,16 @@ private:
   template <class T, class Interface, class Predicate>
   HRESULT Bind(Binding<T>& binding, Interface* object, Predicate&& isSuitable);
 
+  /// Draws with what is bound, but for stream 0, whose vertices are given.
+  HRESULT Draw(const Raster::DrawCall& call, std::span<const std::uint8_t> firstStream);
+
   Reference<IDirect3D9> _direct3D;
   D3DDEVICE_CREATION_PARAMETERS _creation;
   Family _family{*this};  ///< Outlives the bindings below, whose resources give their memory back to it.
   Binding<SwapChain> _swapChain;
   Binding<Surface> _autoDepthStencil;
   State _state;
+  Raster::Pipeline _pipeline;
   std::uint64_t _timesDisplayLost = 0;  ///< The desktop's count at the last reset.
   bool _needsReset = true;
   bool _isCursorVisible = false;

@@ -20,7 +20,7 @@ void FillAs(const Pixels::View& view, std::uint32_t bits, std::uint32_t mask) {
 /// Every format that can be drawn on has pixels of 16 or 32 bits.
 void Fill(Surface& surface, const RECT& area, std::uint32_t bits, std::uint32_t mask) {
   const Pixels::View view = surface.Write();
-  const RECT within = Intersect(area, view.Bounds());
+  const RECT within = Raster::Intersect(area, view.Bounds());
   if (!view.Contains(within)) return;
   (view.format->blockBytes == 2 ? FillAs<std::uint16_t> : FillAs<std::uint32_t>)(view.Crop(within), bits, mask);
 }
@@ -57,7 +57,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   };
   const RECT drawable = _state.DrawableArea();
   if (count == 0) clear(drawable);
-  for (const D3DRECT& rect : std::span(rects, count)) clear(Intersect(drawable, {rect.x1, rect.y1, rect.x2, rect.y2}));
+  for (const D3DRECT& rect : std::span(rects, count))
+    clear(Raster::Intersect(drawable, {rect.x1, rect.y1, rect.x2, rect.y2}));
   return D3D_OK;
 }
 

@@ -11,8 +11,8 @@ namespace {
 constexpr auto Any = [](const auto&) { return true; };
 
 template <class Register, std::size_t Size>
-HRESULT Store(std::array<Register, Size>& registers, UINT start, const void* data, UINT count) {
-  if (!data || !IsRangeWithin(start, count, Size)) return D3DERR_INVALIDCALL;
+HRESULT Store(std::array<Register, Size>& registers, UINT start, const void* data, UINT count, UINT limit = Size) {
+  if (!data || !IsRangeWithin(start, count, limit)) return D3DERR_INVALIDCALL;
   std::memcpy(registers.data() + start, data, count * sizeof(Register));
   return D3D_OK;
 }
@@ -80,7 +80,7 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD 
 HRESULT Device::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture) {
   if (sampler >= SamplerCount) return D3DERR_INVALIDCALL;
   // The device cannot see the other two pools.
-  return Bind(_state.samplers[sampler].texture, texture, [](const Texture& own) {
+  return Bind(_state.textures[sampler], texture, [](const Texture& own) {
     return own.Shape().pool == D3DPOOL_DEFAULT || own.Shape().pool == D3DPOOL_MANAGED;
   });
 }
@@ -104,7 +104,8 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UIN
   if (stream >= StreamCount || stride > MaxStreamStride || (buffer && (!own || offset > own->Bytes().size()))) {
     return D3DERR_INVALIDCALL;
   }
-  _state.streams[stream] = {own, offset, stride};
+  _state.sources[stream] = {own, offset};
+  _state.streams[stream].stride = stride;
   return D3D_OK;
 }
 
@@ -115,27 +116,27 @@ HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader) { return Bind(_s
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader) { return Bind(_state.pixelShader, shader, Any); }
 
 HRESULT Device::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-  return Store(_state.vertexConstants.floats, start, data, count);
+  return Store(_state.vertexProgram.constants.floats, start, data, count);
 }
 
 HRESULT Device::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
-  return Store(_state.vertexConstants.integers, start, data, count);
+  return Store(_state.vertexProgram.constants.integers, start, data, count);
 }
 
 HRESULT Device::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
-  return Store(_state.vertexConstants.booleans, start, data, count);
+  return Store(_state.vertexProgram.constants.booleans, start, data, count);
 }
 
 HRESULT Device::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-  return Store(_state.pixelConstants.floats, start, data, count);
+  return Store(_state.pixelProgram.constants.floats, start, data, count, PixelConstantCount);
 }
 
 HRESULT Device::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
-  return Store(_state.pixelConstants.integers, start, data, count);
+  return Store(_state.pixelProgram.constants.integers, start, data, count);
 }
 
 HRESULT Device::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
-  return Store(_state.pixelConstants.booleans, start, data, count);
+  return Store(_state.pixelProgram.constants.booleans, start, data, count);
 }
 
 }  // namespace Sarnel::Headless::D3D9

@@ -86,29 +86,13 @@ bool IsRenderState(D3DRENDERSTATETYPE state) {
   return std::ranges::any_of(RenderStateRuns, [&](auto run) { return run.first <= state && state <= run.second; });
 }
 
-RenderStates DefaultRenderStates() {
-  RenderStates states{};
-  for (const auto& [state, value] : RenderStateDefaults) states[state] = value;
-  return states;
-}
-
-SamplerStates DefaultSamplerStates() {
-  SamplerStates states{};
-  states[D3DSAMP_ADDRESSU] = states[D3DSAMP_ADDRESSV] = states[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
-  states[D3DSAMP_MAGFILTER] = states[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
-  states[D3DSAMP_MAXANISOTROPY] = 1;
-  return states;
-}
-
-RECT State::DrawableArea() const {
-  const RECT area{static_cast<LONG>(viewport.X), static_cast<LONG>(viewport.Y),
-                  static_cast<LONG>(viewport.X + viewport.Width), static_cast<LONG>(viewport.Y + viewport.Height)};
-  return render[D3DRS_SCISSORTESTENABLE] ? Intersect(area, scissor) : area;
-}
-
-RECT Intersect(const RECT& first, const RECT& second) {
-  return {std::max(first.left, second.left), std::max(first.top, second.top), std::min(first.right, second.right),
-          std::min(first.bottom, second.bottom)};
+State::State() {
+  for (const auto& [state, value] : RenderStateDefaults) render[state] = value;
+  for (auto& [levels, states] : samplers) {
+    states[D3DSAMP_ADDRESSU] = states[D3DSAMP_ADDRESSV] = states[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+    states[D3DSAMP_MAGFILTER] = states[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+    states[D3DSAMP_MAXANISOTROPY] = 1;
+  }
 }
 
 }  // namespace Sarnel::Headless::D3D9

@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "headless/d3d9/rules.h"
+#include "headless/raster/elements.h"
 
 namespace Sarnel::Headless::D3D9 {
 namespace {
 
 constexpr WORD EndStream = 0xFF;
-
-/// By D3DDECLTYPE.
-constexpr std::array<UINT, D3DDECLTYPE_UNUSED> ElementBytes{4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8};
 
 /// By the two bits that a flexible vertex format has for each set of texture coordinates.
 constexpr D3DDECLTYPE TexCoordTypes[] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4,
@@ -86,7 +84,8 @@ void VertexLayout::Append(unsigned type, D3DDECLUSAGE usage, unsigned usageIndex
 UINT VertexLayout::Extent(UINT stream) const {
   UINT extent = 0;
   for (const D3DVERTEXELEMENT9& element : Elements()) {
-    if (element.Stream == stream) extent = std::max(extent, element.Offset + ElementBytes[element.Type]);
+    if (element.Stream == stream)
+      extent = std::max(extent, element.Offset + Raster::DescribeElement(element.Type).bytes);
   }
   return extent;
 }
