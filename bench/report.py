@@ -83,9 +83,16 @@ def raster(program):
     yield "fixed-function quad, ns a pixel, against the Windows build under Wine", time, float(under_wine.stdout)
 
 
+def compiler(program):
+    yield "instructions to compile a two-matrix vertex shader", program.instructions("TwoMatrices"), 500_000
+    yield ("time for a byte of source, at 100 times the size",
+           program.time_ratio("SourceOfParts/2000", "SourceOfParts/20"), 1.5)
+
+
 PROGRAMS = [
     images,
     raster,
+    compiler,
 ]
 
 

@@ -43,6 +43,9 @@ struct Result {
   std::string messages;            ///< Errors and warnings, a line each, in the order they were met.
 };
 
+/// The source goes through a folder for each stage: preprocess/ gives tokens, parse/ a typed tree, lower/ the graph
+/// that graph/ defines, and generate/ the byte code. It stops at the first error.
+///
 /// Keeps no state between calls, and does not depend on the locale. Throws only for want of memory.
 Result Compile(const Request& request);
 
