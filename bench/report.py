@@ -59,6 +59,7 @@ class Program:
 
 # A function for each program, which yields rows of: what is measured, the figure, the most that it should be.
 
+
 def images(program):
     for kind, target in ("Png", 1.3), ("Jpeg", 2):
         for pool in "Managed", "Default":
@@ -73,27 +74,42 @@ def images(program):
 
 
 def raster(program):
-    yield "fixed-function quad, instructions a pixel", program.instructions("FixedFunctionQuad"), 200
+    yield "Fixed-function quad, instructions a pixel", program.instructions("FixedFunctionQuad"), 200
     yield "ps_2_0 quad, instructions a pixel", program.instructions("PixelShaderQuad"), 300
-    yield "mesh of ten-pixel triangles, instructions a triangle", program.instructions("Mesh"), 4000
-    yield "mesh, allocations a draw", program.counter("Mesh", "allocations"), 0
+    yield "Mesh of ten-pixel triangles, instructions a triangle", program.instructions("Mesh"), 4000
+    yield "Mesh, allocations a draw", program.counter("Mesh", "allocations"), 0
     under_wine = subprocess.run(["scripts/wine", "build/windows-x64/bench_raster.exe"], check=True,
                                 stdout=subprocess.PIPE, env={**os.environ, "LP_NUM_THREADS": "0"})
     [time] = program.nanoseconds("FixedFunctionQuad")
-    yield "fixed-function quad, ns a pixel, against the Windows build under Wine", time, float(under_wine.stdout)
+    yield "Fixed-function quad, ns a pixel, against the Windows build under Wine", time, float(under_wine.stdout)
 
 
 def compiler(program):
-    yield "instructions to compile a two-matrix vertex shader", program.instructions("TwoMatrices"), 500_000
-    yield ("time for a byte of source, at 100 times the size",
+    yield "Instructions to compile a two-matrix vertex shader", program.instructions("TwoMatrices"), 500_000
+    yield ("Time for a byte of source, at 100 times the size",
            program.time_ratio("SourceOfParts/2000", "SourceOfParts/20"), 1.5)
 
 
-PROGRAMS = [
-    images,
-    raster,
-    compiler,
-]
+def added_to_calls(program):
+    plain = ("EndScene SetRenderState SetTexture SetStreamSource SetShaderConstantF DrawPrimitive "
+             "DrawIndexedPrimitive Lock")
+    for names, target in (plain, 8), ("SetScissorRect Clear Present LockRect", 25):
+        for name in names.split():
+            added = program.instructions(f"Wrapped/{name}") - program.instructions(f"Straight/{name}")
+            yield f"{name}: instructions more than the call made straight", round(added), target
+
+
+def calls(program):
+    yield from added_to_calls(program)
+    yield "Capturing a float4x4: instructions", program.instructions("CaptureMatrix"), 200
+    yield "Capturing a float4x4: allocations", program.counter("CaptureMatrix", "allocations"), 0
+
+
+def calls_inlined(program):
+    yield from added_to_calls(program)
+
+
+PROGRAMS = [calls, calls_inlined, compiler, raster, images]
 
 
 def main(folder, pattern=""):

@@ -31,21 +31,10 @@ constexpr Rect ToRect(const Rectangle& rectangle) noexcept {
   return {rectangle.x, rectangle.y, end(rectangle.x, rectangle.width), end(rectangle.y, rectangle.height)};
 }
 
-/// An optional rectangle as the platform takes it: a pointer, valid while this lives, or null.
-template <class Rect = RECT>
-class OptionalRect {
-public:
-  explicit OptionalRect(const std::optional<Rectangle>& rectangle) noexcept {
-    if (rectangle) _pointer = &(_rect = ToRect<Rect>(*rectangle));
-  }
-  OptionalRect(const OptionalRect&) = delete;
-  OptionalRect& operator=(const OptionalRect&) = delete;
-
-  const Rect* Get() const noexcept { return _pointer; }
-
-private:
-  Rect _rect;
-  const Rect* _pointer = nullptr;
-};
+/// An optional rectangle as the platform takes it: the address of `storage`, which it is converted into, or null.
+template <class Rect>
+constexpr const Rect* ToRect(const std::optional<Rectangle>& rectangle, Rect& storage) noexcept {
+  return rectangle ? &(storage = ToRect<Rect>(*rectangle)) : nullptr;
+}
 
 }  // namespace Sarnel::Interop::Detail

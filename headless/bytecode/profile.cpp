@@ -7,9 +7,9 @@ namespace Sarnel::Headless::Bytecode {
 namespace {
 
 constexpr ProfileInfo Profiles[] = {
-    {"vs_1_1", 0xFFFE0101, 128, 0, 1},
-    {"vs_2_0", 0xFFFE0200, 256, 0, 1},
-    {"ps_2_0", 0xFFFF0200, 64, 32, 2},
+    {"vs_1_1", 0xFFFE0101, 128, 0},
+    {"vs_2_0", 0xFFFE0200, 256, 0},
+    {"ps_2_0", 0xFFFF0200, 64, 32},
 };
 
 struct FileSize {

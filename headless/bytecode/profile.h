@@ -32,7 +32,6 @@ struct ProfileInfo {
   std::uint32_t versionToken;
   unsigned arithmeticSlots;
   unsigned textureSlots;
-  unsigned constantPorts;  ///< How many different float constants one instruction may read.
 };
 
 const ProfileInfo& Describe(Profile profile);

@@ -92,7 +92,8 @@ private:
   void ReadDeclaration() {
     const std::uint32_t token = NextParameter();
     const Destination target = ReadDestination();
-    Require(TextureType.Of(token) == (target.reg.file == RegisterFile::Sampler ? Texture2D : 0));
+    const bool isSampler = target.reg.file == RegisterFile::Sampler;
+    Require(isSampler ? token == (Parameter | TextureType.With(Texture2D)) : TextureType.Of(token) == 0);
     _shader.declarations.push_back({target.reg, target.mask, static_cast<D3DDECLUSAGE>(Usage.Of(token)),
                                     static_cast<std::uint8_t>(UsageIndex.Of(token))});
   }

@@ -225,22 +225,17 @@ private:
     CheckFilled({RegisterFile::Address}, static_cast<Mask>(1u << static_cast<unsigned>(source.relative)));
   }
 
-  void CheckPorts(const Instruction& instruction, const OpcodeInfo& info) const {
-    // The two constants that sincos takes after its angle go through no port.
+  /// Each file but the temporaries' has one read port.
+  static void CheckPorts(const Instruction& instruction, const OpcodeInfo& info) {
+    // The two constants that sincos takes after its angle go through none.
     const auto sources = std::span(instruction.sources).first(info.opcode == Opcode::SinCos ? 1 : info.SourceCount());
-    const auto distinct = [&](RegisterFile file) {
-      unsigned count = 0;
-      for (auto source = sources.begin(); source != sources.end(); ++source) {
-        const auto same = [&](const Source& other) {
-          return other.reg == source->reg && other.relative == source->relative;
-        };
-        if (source->reg.file == file && std::none_of(sources.begin(), source, same)) ++count;
+    for (const Source& one : sources) {
+      for (const Source& other : sources) {
+        if (one.reg.file != other.reg.file || one.reg.file == RegisterFile::Temporary) continue;
+        Require(one.reg == other.reg && one.relative == other.relative,
+                "too many constants or inputs in one instruction");
       }
-      return count;
-    };
-    Require(distinct(RegisterFile::Constant) <= _limits.constantPorts, "too many constants in one instruction");
-    Require(distinct(RegisterFile::Input) <= 1 && distinct(RegisterFile::TexCoord) <= 1,
-            "too many inputs in one instruction");
+    }
   }
 
   void CheckKill(const Destination& operand) {

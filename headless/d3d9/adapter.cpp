@@ -73,7 +73,7 @@ public:
     if (const HRESULT status = CheckBehavior(flags); FAILED(status)) return status;
     if (!result) return D3DERR_INVALIDCALL;
     return Guarded([&] {
-      auto device = Reference<Device>::Adopt(new Device(*this, {adapter, type, focusWindow, flags}));
+      auto device = Reference<Device>::Adopt(new Device(*this, focusWindow));
       const HRESULT status = device->Reset(parameters);
       if (SUCCEEDED(status)) *result = device.Detach();
       return status;

@@ -19,18 +19,14 @@ HRESULT Answer(Record* result, const Record& record) {
 
 }  // namespace
 
-Device::Device(IDirect3D9& direct3D, const D3DDEVICE_CREATION_PARAMETERS& creation)
-    : _direct3D(Reference<IDirect3D9>::Share(&direct3D)), _creation(creation), _swapChain(new SwapChain(*this)) {}
+Device::Device(IDirect3D9& direct3D, HWND focusWindow)
+    : _direct3D(Reference<IDirect3D9>::Share(&direct3D)), _focusWindow(focusWindow), _swapChain(new SwapChain(*this)) {}
 
 bool Device::IsLost() const { return _needsReset || Win32::DesktopLock()->timesDisplayLost != _timesDisplayLost; }
 
 HRESULT Device::GetDirect3D(IDirect3D9** result) { return HandOut(result, *_direct3D); }
 
 HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) { return Answer(caps, Capabilities()); }
-
-HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) {
-  return Answer(parameters, _creation);
-}
 
 HRESULT Device::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
   if (swapChain != 0) return D3DERR_INVALIDCALL;
@@ -48,7 +44,7 @@ HRESULT Device::TestCooperativeLevel() {
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
   if (!parameters) return D3DERR_INVALIDCALL;
   if (TestCooperativeLevel() == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
-  if (const HRESULT status = Resolve(*parameters, _creation.hFocusWindow); FAILED(status)) return status;
+  if (const HRESULT status = Resolve(*parameters, _focusWindow); FAILED(status)) return status;
 
   // As on the platform, a reset that fails from here on leaves the device lost.
   _needsReset = true;
@@ -88,7 +84,7 @@ HRESULT Device::Present(const RECT* source, const RECT* destination, HWND window
 HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, IDirect3DSwapChain9** result) {
   if (!parameters || !parameters->Windowed || !_swapChain->Parameters().Windowed) return D3DERR_INVALIDCALL;
   if (IsLost()) return D3DERR_DEVICELOST;
-  if (const HRESULT status = Resolve(*parameters, _creation.hFocusWindow); FAILED(status)) return status;
+  if (const HRESULT status = Resolve(*parameters, _focusWindow); FAILED(status)) return status;
   return CreateChild<SwapChain>(result, *this, *parameters);
 }
 

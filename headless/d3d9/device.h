@@ -8,11 +8,11 @@
 namespace Sarnel::Headless::D3D9 {
 
 /// Like the platform's default device, it is for one thread at a time. While it is lost it goes on working in memory,
-/// but nothing can be presented or read back.
+/// but nothing can be presented.
 class Device final : public Object<IDirect3DDevice9> {
 public:
   /// It starts out lost, and its first `Reset` makes the swap chain's buffers.
-  Device(IDirect3D9& direct3D, const D3DDEVICE_CREATION_PARAMETERS& creation);
+  Device(IDirect3D9& direct3D, HWND focusWindow);
 
   Family& GetFamily() { return _family; }
   bool IsLost() const;
@@ -21,7 +21,6 @@ public:
   // device.cpp
   HRESULT GetDirect3D(IDirect3D9** result) override;
   HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
-  HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) override;
   HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override;
   UINT GetAvailableTextureMem() override;
   HRESULT TestCooperativeLevel() override;
@@ -56,7 +55,6 @@ public:
   HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                         const POINT* corner) override;
   HRESULT UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination) override;
-  HRESULT GetRenderTargetData(IDirect3DSurface9* source, IDirect3DSurface9* destination) override;
   HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                       const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) override;
 
@@ -109,7 +107,7 @@ private:
   HRESULT Draw(const Raster::DrawCall& call, std::span<const std::uint8_t> firstStream);
 
   Reference<IDirect3D9> _direct3D;
-  D3DDEVICE_CREATION_PARAMETERS _creation;
+  HWND _focusWindow;
   Family _family{*this};  ///< Outlives the bindings below, whose resources give their memory back to it.
   Binding<SwapChain> _swapChain;
   Binding<Surface> _autoDepthStencil;

@@ -58,9 +58,9 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTextur
   if (!from || !to) return D3DERR_INVALIDCALL;
   // The source may begin with larger levels than the destination has.
   UINT first = 0;
-  while (first < from->GetLevelCount() && !AreAlike(from->Level(first).Shape(), to->Shape())) ++first;
-  const UINT count = to->GetLevelCount();
-  if (first + count > from->GetLevelCount()) return D3DERR_INVALIDCALL;
+  while (first < from->LevelCount() && !AreAlike(from->Level(first).Shape(), to->Shape())) ++first;
+  const UINT count = to->LevelCount();
+  if (first + count > from->LevelCount()) return D3DERR_INVALIDCALL;
   for (UINT i = 0; i < count; ++i) {
     if (!IsAtHand(&from->Level(first + i), D3DPOOL_SYSTEMMEM) || !IsAtHand(&to->Level(i), D3DPOOL_DEFAULT)) {
       return D3DERR_INVALIDCALL;
@@ -70,16 +70,6 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTextur
   for (UINT i = 0; i < count && SUCCEEDED(status); ++i)
     status = Copy(from->Level(first + i), nullptr, to->Level(i), nullptr);
   return status;
-}
-
-HRESULT Device::GetRenderTargetData(IDirect3DSurface9* source, IDirect3DSurface9* destination) {
-  const Surface* from = Own<Surface>(source);
-  Surface* to = Own<Surface>(destination);
-  if (!IsAtHand(from, D3DPOOL_DEFAULT) || !HasAny(from->Shape().usage, D3DUSAGE_RENDERTARGET) ||
-      !IsAtHand(to, D3DPOOL_SYSTEMMEM) || !AreAlike(from->Shape(), to->Shape())) {
-    return D3DERR_INVALIDCALL;
-  }
-  return IsLost() ? D3DERR_DEVICELOST : Copy(*from, nullptr, *to, nullptr);
 }
 
 HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,

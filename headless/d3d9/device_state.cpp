@@ -32,7 +32,7 @@ HRESULT Device::BeginScene() { return std::exchange(_state.isInScene, true) ? D3
 HRESULT Device::EndScene() { return std::exchange(_state.isInScene, false) ? D3D_OK : D3DERR_INVALIDCALL; }
 
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
-  Surface* target = Own<Surface>(surface);
+  auto* target = Own<Surface>(surface);
   if (index != 0 || !target || !HasAny(target->Shape().usage, D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   _state.target = target;
   _state.viewport = {0, 0, target->Shape().width, target->Shape().height, 0, 1};
@@ -100,7 +100,7 @@ HRESULT Device::SetFVF(DWORD fvf) {
 }
 
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
-  VertexBuffer* own = Own<VertexBuffer>(buffer);
+  auto* own = Own<VertexBuffer>(buffer);
   if (stream >= StreamCount || stride > MaxStreamStride || (buffer && (!own || offset > own->Bytes().size()))) {
     return D3DERR_INVALIDCALL;
   }

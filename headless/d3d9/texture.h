@@ -14,7 +14,7 @@ public:
   HRESULT GetDevice(IDirect3DDevice9** result) override { return GetFamily().GetDevice(result); }
 
   /// A texture that makes its own mip levels shows only the first.
-  DWORD GetLevelCount() override;
+  UINT LevelCount() const;
   HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** result) override;
 
   Surface& Level(UINT level) { return _levels[level]; }

@@ -93,7 +93,7 @@ public:
     if (!device || index >= _found.size() || !data || size < sizeof(DWORD)) return D3DERR_INVALIDCALL;
     RegisterSpace space;
     for (const Placement& placement : std::span(_found[index])) {
-      const HRESULT status = Write(*device, placement.Arrange({static_cast<const std::byte*>(data), size}, space));
+      const HRESULT status = Write(*device, placement.Arrange({static_cast<const std::uint8_t*>(data), size}, space));
       if (FAILED(status)) return status;
     }
     return D3D_OK;

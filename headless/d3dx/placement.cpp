@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace Sarnel::Headless::D3dx {
 namespace {
@@ -71,7 +72,7 @@ Placement::Shortcut Placement::FindShortcut() const {
   return _count % 4 == 0 && follows(transposed) ? Shortcut::Transposed : Shortcut::None;
 }
 
-RegisterWrite Placement::Gather(std::span<const std::byte> value, RegisterSpace& space) const {
+RegisterWrite Placement::Gather(std::span<const std::uint8_t> value, RegisterSpace& space) const {
   std::size_t reached = 0;
   for (std::size_t i = 0; i < _words.size(); ++i) {
     // An integer register is a loop's count, start and step; a loop that is given only its count steps by 1.

@@ -110,7 +110,9 @@ void Machine::Call(Bytecode::Register label) {
   RunBlock(std::ranges::find_if(_shader->instructions, isLabel) + 1);
 }
 
-bool Machine::IsTrue(const Bytecode::Source& condition) const { return _constants.booleans[condition.reg.index] != 0; }
+bool Machine::IsTrue(const Bytecode::Source& condition) const {
+  return (_constants.booleans[condition.reg.index] != 0) != condition.negate;
+}
 
 void Machine::Execute(const Instruction& instruction) {
   const Bytecode::OpcodeInfo& info = Describe(instruction.opcode);

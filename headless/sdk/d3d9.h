@@ -49,9 +49,7 @@ struct IDirect3DSurface9 : IDirect3DResource9 {
   virtual HRESULT ReleaseDC(HDC context) = 0;
 };
 
-struct IDirect3DBaseTexture9 : IDirect3DResource9 {
-  virtual DWORD GetLevelCount() { return 0; }
-};
+struct IDirect3DBaseTexture9 : IDirect3DResource9 {};
 
 struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
   virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** result) = 0;

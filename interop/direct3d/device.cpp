@@ -16,8 +16,9 @@ void Direct3DDevice9::Dispose() noexcept { _handle.Release(); }
 
 HResult Direct3DDevice9::Present(const std::optional<Rectangle>& sourceRect, const std::optional<Rectangle>& destRect,
                                  void* destWindowOverride) {
+  RECT source, destination;
   return _handle.Call([&](auto& device) {
-    return device.Present(OptionalRect(sourceRect).Get(), OptionalRect(destRect).Get(),
+    return device.Present(ToRect(sourceRect, source), ToRect(destRect, destination),
                           static_cast<HWND>(destWindowOverride), nullptr);
   });
 }

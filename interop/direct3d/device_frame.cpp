@@ -49,8 +49,9 @@ HResult Direct3DDevice9::EndScene() {
 
 HResult Direct3DDevice9::Clear(const std::optional<Rectangle>& rectangle, D3DClearFlags Flags, std::uint32_t Color,
                                float Z, std::uint32_t Stencil) {
+  D3DRECT area;
   return _handle.Call([&](auto& device) {
-    return device.Clear(rectangle ? 1 : 0, OptionalRect<D3DRECT>(rectangle).Get(), As<DWORD>(Flags), Color, Z, Stencil);
+    return device.Clear(rectangle ? 1 : 0, ToRect(rectangle, area), As<DWORD>(Flags), Color, Z, Stencil);
   });
 }
 

@@ -14,8 +14,9 @@ void Direct3DSwapChain9::Dispose() noexcept { _handle.Release(); }
 
 HResult Direct3DSwapChain9::Present(const std::optional<Rectangle>& sourceRect,
                                     const std::optional<Rectangle>& destRect, void* destWindowOverride) {
+  RECT source, destination;
   return _handle.Call([&](auto& chain) {
-    return chain.Present(OptionalRect(sourceRect).Get(), OptionalRect(destRect).Get(),
+    return chain.Present(ToRect(sourceRect, source), ToRect(destRect, destination),
                          static_cast<HWND>(destWindowOverride), nullptr, 0);
   });
 }

@@ -144,7 +144,6 @@ struct Fake<IDirect3DTexture9> final : Counted<IDirect3DTexture9> {
 
 template <>
 struct Fake<IDirect3DSwapChain9> final : Counted<IDirect3DSwapChain9> {
-  static constexpr char Name[] = "chain";
   HRESULT Present(const RECT* source, const RECT* destination, HWND window, const RGNDATA* dirtyRegion,
                   DWORD flags) override {
     return Record(__func__, source, destination, window, dirtyRegion, flags);
@@ -310,7 +309,6 @@ struct Fake<IDirect3DDevice9> final : Counted<IDirect3DDevice9> {
 
 template <>
 struct Fake<IDirect3D9> final : Counted<IDirect3D9> {
-  static constexpr char Name[] = "direct3D";
   UINT GetAdapterCount() override { return Count(Record(__func__)); }
   HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override {
     return Record(__func__, adapter, flags, identifier);
@@ -330,7 +328,6 @@ struct Fake<IDirect3D9> final : Counted<IDirect3D9> {
 
 template <>
 struct Fake<IDirectInputDevice8W> final : Counted<IDirectInputDevice8W> {
-  static constexpr char Name[] = "inputDevice";
   HRESULT Acquire() override { return Record(__func__); }
   HRESULT GetDeviceState(DWORD size, void* data) override { return Record(__func__, size, data); }
   HRESULT SetDataFormat(const DIDATAFORMAT* format) override { return Record(__func__, format); }
@@ -339,20 +336,16 @@ struct Fake<IDirectInputDevice8W> final : Counted<IDirectInputDevice8W> {
 
 template <>
 struct Fake<IDirectInput8W> final : Counted<IDirectInput8W> {
-  static constexpr char Name[] = "input";
   HRESULT CreateDevice(REFGUID device, IDirectInputDevice8W** result, IUnknown* outer) override {
     return Record(__func__, device, result, outer);
   }
 };
 
 template <>
-struct Fake<ID3DXBuffer> final : CountedBuffer<ID3DXBuffer> {
-  static constexpr char Name[] = "buffer";
-};
+struct Fake<ID3DXBuffer> final : CountedBuffer<ID3DXBuffer> {};
 
 template <>
 struct Fake<ID3DXConstantTable> final : CountedBuffer<ID3DXConstantTable> {
-  static constexpr char Name[] = "table";
   HRESULT SetDefaults(IDirect3DDevice9* device) override { return Record(__func__, device); }
   HRESULT SetValue(IDirect3DDevice9* device, D3DXHANDLE constant, const void* data, UINT size) override {
     return Record(__func__, device, constant, data, size);

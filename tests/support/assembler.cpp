@@ -58,14 +58,14 @@ std::uint32_t Destination(const std::string& text) {
   return token;
 }
 
-/// Such as "-r0.yx" or "c4[a0.x].w".
+/// Such as "-r0.yx", "!b0" or "c4[a0.x].w".
 void AddSource(Tokens& tokens, const std::string& text, bool namesItsIndex) {
-  const bool isNegated = text[0] == '-';
-  const auto [outside, bracketed] = Split(text.substr(isNegated ? 1 : 0), '[');
+  const std::uint32_t modifier = text[0] == '-' ? 1 : text[0] == '!' ? 13 : 0;
+  const auto [outside, bracketed] = Split(text.substr(modifier != 0 ? 1 : 0), '[');
   const auto [index, afterwards] = Split(bracketed, ']');
   const auto [name, given] = Split(outside + afterwards, '.');
   const std::string letters = given.empty() ? "xyzw" : given;
-  std::uint32_t token = Numbered(Files, name) | (isNegated ? 0x1000000 : 0) | (index.empty() ? 0 : 0x2000);
+  std::uint32_t token = Numbered(Files, name) | modifier << 24 | (index.empty() ? 0 : 0x2000);
   for (std::size_t i = 0; i < 4; ++i) token |= Component(letters[std::min(i, letters.size() - 1)]) << (16 + 2 * i);
   tokens.push_back(token);
   if (!index.empty() && namesItsIndex) AddSource(tokens, index, false);

@@ -42,8 +42,7 @@ struct Reading {
   bool SharesRegister(const Reading& other) const { return source.reg == other.source.reg && address == other.address; }
 };
 
-/// An instruction reads one register of each file but the temporaries', and that one at most twice. Some profiles allow
-/// a little more.
+/// An instruction reads one register of each file but the temporaries', and that one at most twice.
 bool HasPort(const Reading& reading, std::span<const Reading> others) {
   if (reading.source.reg.file == RegisterFile::Temporary) return true;
   const auto sharesFile = [&](const Reading& other) { return other.source.reg.file == reading.source.reg.file; };

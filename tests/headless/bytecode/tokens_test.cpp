@@ -32,7 +32,7 @@ const Tokens Pixel20{
     0x0200001F, 0x80000000, 0xB00F0000,              // dcl t0
     0x0200001F, 0x90000000, 0xA00F0800,              // dcl_2d s0
     0x03010042, 0x800F0000, 0xB0E40000, 0xA0E40800,  // texldp r0, t0, s0
-    0x04000004, 0x801F0001, 0x80E40000, 0xA0E40000, 0xA0C90001,  // mad_sat r1, r0, c0, c1.yzxw
+    0x04000004, 0x801F0001, 0x80E40000, 0xA0E40000, 0xA0C90000,  // mad_sat r1, r0, c0, c0.yzxw
     0x02000001, 0x800F0800, 0x80E40001,              // mov oC0, r1
     0x0000FFFF};
 // clang-format on
@@ -64,6 +64,7 @@ TEST(ShaderTokens, OneWrongTokenIsRefused) {
   } cases[] = {
       {Pixel20, 0, 0xFFFF0300, "malformed"},   // ps_3_0
       {Pixel20, 5, 0x98000000, "malformed"},   // A cube sampler.
+      {Pixel20, 5, 0x90000010, "malformed"},   // A sampler with a usage.
       {Pixel20, 7, 0x02010042, "malformed"},   // The wrong length.
       {Pixel20, 11, 0x04000047, "malformed"},  // An opcode of ps_1_x.
       {Pixel20, 3, 0xB0030000, "before it is declared"},
@@ -71,7 +72,7 @@ TEST(ShaderTokens, OneWrongTokenIsRefused) {
       {Pixel20, 12, 0x801F000C, "lacks this register"},
       {Pixel20, 12, 0x80170001, "before it is declared or written"},
       {Pixel20, 13, 0xA0E40002, "too many constants"},
-      {Pixel20, 15, 0xA0E10001, "lacks this swizzle"},
+      {Pixel20, 15, 0xA0E10000, "lacks this swizzle"},
       {Pixel20, 17, 0x80070800, "written whole"},
       {Pixel20, 17, 0x800F0002, "oC0 is not written"},
       {Vertex11, 11, 0x800F0000, "before it is declared or written"},

@@ -7,9 +7,11 @@
 #include <limits>
 #include <random>
 
+#include "headless/desktop.h"
 #include "headless/pixels/codec.h"
 #include "tests/support/allocations.h"
 #include "tests/support/canvas.h"
+#include "tests/support/our_compiler.h"
 #include "tests/support/status.h"
 
 namespace Sarnel::Testing {
@@ -118,6 +120,28 @@ TEST(BadDraws, StatesAreRefusedOnlyWhereTheyWouldShow) {
   }
 }
 
+TEST(Draws, AConstantSetByNameShowsInThePresentedPicture) {
+  Canvas canvas;
+  Direct3DDevice9& device = canvas.Device();
+  const auto [tokens, constants] =
+      CompileWithOurCompiler("float4 tint : register(c3); float4 main() : COLOR { return tint; }", "ps_2_0");
+  constants->OnFloatConstantChange = [&](std::uint32_t start, const float* data, std::uint32_t count) {
+    EXPECT_OK(device.SetShaderConstantF(ShaderType::PixelShader, start, data, count));
+  };
+  const float tint[] = {1, 0.6f, 0.2f, 1};
+  ASSERT_OK(constants->SetConstantData(constants->FindConstantHandleByName(L"tint"), tint, sizeof tint));
+
+  std::unique_ptr<Direct3DPixelShader9> shader;
+  ASSERT_OK(device.CreatePixelShader(tokens.data(), shader));
+  ASSERT_OK(device.SetPixelShader(shader.get()));
+  canvas.SetVertices(WholeTarget, Space::Clip);
+  ASSERT_OK(DrawStrip(canvas));
+  ASSERT_OK(device.EndScene());
+  const Headless::Window window(Canvas::Side, Canvas::Side);
+  ASSERT_OK(device.Present(std::nullopt, std::nullopt, window.Handle()));
+  EXPECT_THAT(window.Presented().pixels, Each(0xFFFF9933));
+}
+
 TEST(Draws, OnlyTheFirstNeedsMemory) {
   Canvas canvas;
   canvas.SetVertices(WholeTarget, Space::Clip);
@@ -189,9 +213,10 @@ TEST(Draws, VertexShadersGoByTheDocumentation) {
     D3DDECLTYPE type = D3DDECLTYPE_FLOAT1;
     std::uint32_t element = 0;
   } cases[] = {
-      {withBody("vs_2_0; defb b0, 1; defi i0, 2, 0, 0, 0", "rep i0; call l1; endrep; callnz l0, b0; callnz l1, b1",
+      {withBody("vs_2_0; defb b0, 1; defi i0, 2, 0, 0, 0",
+                "rep i0; call l1; endrep; callnz l0, b0; callnz l1, b1; callnz l0, !b1",
                 "ret; label l0; add r0.x, r0, c0; ret; label l1; add r0.y, r0, c0; ret"),
-       0x0033CC00},
+       0x0066CC00},
       {withBody("vs_1_1", "logp r0, c0.z; mul r0, r0, c0.w"), 0x40405358},  // 2.6 is 2 to the 1, times 1.3.
       {withBody("vs_2_0",
                 "mova a0, c1; mov r0.x, c0[a0.x]; mov r0.y, c0[a0.y]; mov r0.z, c0[a0.z]; mov r0.w, c0[a0.w]"),
