@@ -38,8 +38,8 @@ HRESULT Copy(const Surface& source, const RECT* sourceRect, Surface& destination
 
 HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                               const POINT* corner) {
-  const Surface* from = Own<Surface>(source);
-  Surface* to = Own<Surface>(destination);
+  const auto* from = Own<Surface>(source);
+  auto* to = Own<Surface>(destination);
   if (!IsAtHand(from, D3DPOOL_SYSTEMMEM) || !IsAtHand(to, D3DPOOL_DEFAULT) ||
       from->Shape().format != to->Shape().format) {
     return D3DERR_INVALIDCALL;
@@ -53,8 +53,8 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
 }
 
 HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination) {
-  Texture* from = Own<Texture>(source);
-  Texture* to = Own<Texture>(destination);
+  auto* from = Own<Texture>(source);
+  auto* to = Own<Texture>(destination);
   if (!from || !to) return D3DERR_INVALIDCALL;
   // The source may begin with larger levels than the destination has.
   UINT first = 0;
@@ -74,8 +74,8 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTextur
 
 HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                             const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) {
-  const Surface* from = Own<Surface>(source);
-  Surface* to = Own<Surface>(destination);
+  const auto* from = Own<Surface>(source);
+  auto* to = Own<Surface>(destination);
   if (!IsAtHand(from, D3DPOOL_DEFAULT) || !IsAtHand(to, D3DPOOL_DEFAULT) || from == to || filter > D3DTEXF_LINEAR) {
     return D3DERR_INVALIDCALL;
   }

@@ -37,7 +37,10 @@ public:
     if (_shortcut == Shortcut::None || value.size() < size) return Gather(value, space);
     if (_shortcut == Shortcut::AsGiven) return {_set, _start, _count, value.data()};
     for (std::size_t at = 0; at < size; at += sizeof(Raster::Vector)) {
-      Raster::Write(&space.bytes[at], Raster::Transpose(Raster::Read<Raster::Vector>(&value[at])));
+      const auto row = [&](std::size_t i) {
+        return Raster::Read<Raster::Float4>(&value[at + i * sizeof(Raster::Float4)]);
+      };
+      Raster::Write(&space.bytes[at], Raster::Transpose({row(0), row(1), row(2), row(3)}));
     }
     return {_set, _start, _count, space.bytes};
   }

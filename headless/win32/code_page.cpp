@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 namespace {
@@ -15,7 +16,7 @@ constexpr std::u16string_view Extras =
 constexpr bool IsOwnCodePoint(std::uint32_t code) { return code < 0x80 || (code >= 0xA0 && code <= 0xFF); }
 
 char Narrow(WCHAR character) {
-  const auto code = static_cast<std::uint32_t>(character);
+  const auto code = std::bit_cast<std::uint32_t>(character);
   if (IsOwnCodePoint(code)) return static_cast<char>(code);
   const auto extra = std::ranges::find(Extras, code);
   return extra == Extras.end() ? '?' : static_cast<char>(0x80 + (extra - Extras.begin()));

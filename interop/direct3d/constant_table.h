@@ -60,6 +60,7 @@ public:
 
   /// Releases the reference now; a second call does nothing.
   virtual void Dispose() noexcept;
+
   virtual ~D3DXConstantTable();
 
   void* Handle() const noexcept { return _handle.Get(); }

@@ -55,6 +55,8 @@ public:
 
   /// The swap chains that came with the device; additional ones are not counted.
   std::uint32_t GetNumberOfSwapChains();
+
+  /// Each call gives a new wrapper with a reference of its own.
   HResult GetSwapChain(std::uint32_t iSwapChain, std::unique_ptr<Direct3DSwapChain9>& result);
   HResult GetBackBuffer(std::uint32_t iSwapChain, std::uint32_t BackBuffer, std::unique_ptr<Direct3DSurface9>& result);
 
@@ -154,6 +156,7 @@ public:
   template <std::floating_point Float>
   HResult SetRenderState(D3DRenderState state, Float value) = delete;
 
+  /// Samplers are numbered as for `SetTexture`.
   HResult SetSamplerState(std::uint32_t sampler, D3DSamplerState state, std::uint32_t value);
 
   /// Takes effect while `SCISSORTESTENABLE` is on.
