@@ -216,9 +216,9 @@ void Run(void* window, Assets& assets) {
       keyboard->Acquire();
       keys = {};
     }
-    if (keys[Escape] & 0x80) break;
-    if (keys[Left] & 0x80) speed -= 0.001f;
-    if (keys[Right] & 0x80) speed += 0.001f;
+    if (keys[Host::Escape] & 0x80) break;
+    if (keys[Host::Left] & 0x80) speed -= 0.001f;
+    if (keys[Host::Right] & 0x80) speed += 0.001f;
     angle += speed;
 
     const std::uint64_t start = Core::GetCPUTicks();

@@ -12,7 +12,7 @@ bool Pump();
 
 void CloseWindow();
 
-}  // namespace Host
-
 /// DirectInput key codes.
 enum Key : unsigned char { Escape = 0x01, Left = 0xCB, Right = 0xCD };
+
+}  // namespace Host

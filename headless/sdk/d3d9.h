@@ -16,8 +16,6 @@ inline constexpr auto D3DERR_DEVICENOTRESET = static_cast<HRESULT>(0x88760869);
 inline constexpr auto D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086A);
 inline constexpr auto D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086C);
 
-#pragma GCC visibility push(default)
-
 struct IDirect3DDevice9;
 struct IDirect3DCubeTexture9;
 struct IDirect3DQuery9;
@@ -220,6 +218,6 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT CreateQuery(D3DQUERYTYPE, IDirect3DQuery9**) { return E_NOTIMPL; }
 };
 
+#pragma GCC visibility push(default)
 extern "C" IDirect3D9* Direct3DCreate9(UINT sdkVersion);
-
 #pragma GCC visibility pop

@@ -49,8 +49,6 @@ using D3DXIMAGE_INFO = _D3DXIMAGE_INFO;
 using D3DXHANDLE = const char*;
 struct D3DXMACRO;
 
-#pragma GCC visibility push(default)
-
 struct ID3DXBuffer : IUnknown {
   virtual void* GetBufferPointer() = 0;
   virtual DWORD GetBufferSize() = 0;
@@ -68,6 +66,7 @@ struct ID3DXInclude {
   virtual HRESULT Close(const void* data) = 0;
 };
 
+#pragma GCC visibility push(default)
 extern "C" {
 HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* macros, ID3DXInclude* include,
                           const char* entryPoint, const char* profile, DWORD flags, ID3DXBuffer** code,
@@ -88,5 +87,4 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const PALETTE
                                    const PALETTEENTRY* sourcePalette, const RECT* sourceRect, DWORD filter,
                                    D3DCOLOR colorKey);
 }
-
 #pragma GCC visibility pop

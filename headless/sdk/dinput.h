@@ -34,8 +34,6 @@ struct DIDATAFORMAT {
   DIOBJECTDATAFORMAT* rgodf;
 };
 
-#pragma GCC visibility push(default)
-
 struct IDirectInputDevice8W : IUnknown {
   virtual HRESULT Acquire() = 0;
   virtual HRESULT GetDeviceState(DWORD size, void* data) = 0;
@@ -47,10 +45,10 @@ struct IDirectInput8W : IUnknown {
   virtual HRESULT CreateDevice(REFGUID device, IDirectInputDevice8W** result, IUnknown* outer) = 0;
 };
 
+#pragma GCC visibility push(default)
 extern "C" {
 extern const DIDATAFORMAT c_dfDIKeyboard;
 
 HRESULT DirectInput8Create(HINSTANCE module, DWORD version, REFIID interfaceId, void** result, IUnknown* outer);
 }
-
 #pragma GCC visibility pop

@@ -98,8 +98,6 @@ inline constexpr int HTBOTTOMRIGHT = 17;
 inline constexpr UINT CP_ACP = 0;
 inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x400;
 
-#pragma GCC visibility push(default)
-
 // Throughout these headers, a method that the library calls is pure. Any other answers E_NOTIMPL unless the object
 // overrides it, so an object spells out only what it really does.
 struct IUnknown {
@@ -108,6 +106,7 @@ struct IUnknown {
   virtual ULONG Release() = 0;
 };
 
+#pragma GCC visibility push(default)
 extern "C" {
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL ClientToScreen(HWND window, POINT* point);
@@ -122,5 +121,4 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* text, int lengt
                         const char* defaultChar, BOOL* usedDefaultChar);
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int length, WCHAR* buffer, int capacity);
 }
-
 #pragma GCC visibility pop
