@@ -69,6 +69,7 @@ TEST_F(Device, TextureLevelsHalveAndOutliveEverythingElse) {
   EXPECT_EQ(BoundsOf(*LevelOf(*texture, 4)), (Rectangle{0, 0, 1, 1}));
   ASSERT_OK(device->SetTexture(0, texture.get()));
   surface = LevelOf(*texture, 2);
+  EXPECT_EQ(BoundsOf(*surface), (Rectangle{0, 0, 4, 1}));
   EXPECT_EQ(surface->Description().Pool, D3DPool::Managed);
   EXPECT_EQ(surface->Description().Type, D3DResourceType::Surface);
 
