@@ -16,7 +16,8 @@ bool AreChoicesValid(const D3DPRESENT_PARAMETERS& parameters) {
   const UINT maxBuffers = parameters.SwapEffect == D3DSWAPEFFECT_COPY ? 1 : D3DPRESENT_BACK_BUFFERS_MAX;
   return parameters.SwapEffect >= D3DSWAPEFFECT_DISCARD && parameters.SwapEffect <= D3DSWAPEFFECT_COPY &&
          parameters.BackBufferCount <= maxBuffers &&
-         (interval <= D3DPRESENT_INTERVAL_ONE || interval == D3DPRESENT_INTERVAL_IMMEDIATE) &&
+         (interval == D3DPRESENT_INTERVAL_DEFAULT || interval == D3DPRESENT_INTERVAL_ONE ||
+          interval == D3DPRESENT_INTERVAL_IMMEDIATE) &&
          (parameters.Windowed ? parameters.FullScreen_RefreshRateInHz == 0 : HasMode(FullScreenMode(parameters)));
 }
 

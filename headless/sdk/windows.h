@@ -28,9 +28,6 @@ using WCHAR = wchar_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
-using LPVOID = void*;
-using LPCVOID = const void*;
-using LPCSTR = const char*;
 
 using HANDLE = void*;
 using HWND = struct HWND__*;
