@@ -60,9 +60,9 @@ public:
   ~Engine() { Headless::RestoreDisplay(); }
 
   void Run() {
-    constexpr void (Engine::*Steps[])() = {&Engine::Present, &Engine::Create,  &Engine::Bind,
-                                           &Engine::Draw,    &Engine::Lock,    &Engine::Load,
-                                           &Engine::Shade,   &Engine::Dispose, &Engine::Desk};
+    constexpr void (Engine::*Steps[])() = {&Engine::Present, &Engine::Create, &Engine::Bind,  &Engine::Draw,
+                                           &Engine::Lock,    &Engine::Load,   &Engine::Shade, &Engine::Dispose,
+                                           &Engine::Desk,    &Engine::Ask};
     while (!_input.empty()) (this->*Pick(Steps))();
   }
 
@@ -311,6 +311,22 @@ private:
       case 7: Some<DirectInputKeyboard8>().SetCooperativeLevel(Window(), Number<DICooperativeLevel>(32)); break;
       case 8: Some<DirectInputKeyboard8>().Acquire(); break;
       default: Some<DirectInputKeyboard8>().ReadStates(keys);
+    }
+  }
+
+  void Ask() {
+    D3DAdapterIdentifier identifier;
+    DisplayMode mode;
+    D3DCaps caps;
+    switch (Byte() % 8) {
+      case 0: _rig.library.GetAdapterIdentifier(Number(2), identifier); break;
+      case 1: _rig.library.GetAdapterModeCount(Number(2), Format()); break;
+      case 2: _rig.library.EnumAdapterModes(Number(2), Format(), Number(), mode); break;
+      case 3: _rig.library.GetDeviceCaps(Number(2), caps); break;
+      case 4: Device().TestCooperativeLevel(); break;
+      case 5: Device().GetAvailableTextureMem(); break;
+      case 6: Device().ShowCursor(Flag()); break;
+      default: Some<Direct3DVertexShader9>().GetFunctionSize();
     }
   }
 
