@@ -91,12 +91,13 @@ def compiler(program):
 
 
 def added_to_calls(program):
-    plain = ("EndScene SetRenderState SetTexture SetStreamSource SetShaderConstantF DrawPrimitive "
-             "DrawIndexedPrimitive Lock")
-    for names, target in (plain, 8), ("SetScissorRect Clear Present LockRect", 25):
-        for name in names.split():
-            added = program.instructions(f"Wrapped/{name}") - program.instructions(f"Straight/{name}")
-            yield f"{name}: instructions more than the call made straight", round(added), target
+    targets = dict.fromkeys(["EndScene", "SetRenderState", "SetTexture", "SetStreamSource", "SetShaderConstantF",
+                             "DrawPrimitive", "DrawIndexedPrimitive", "Lock"], 8)
+    targets |= dict.fromkeys(["SetScissorRect", "Clear", "Present", "LockRect"], 25)
+    for name, target in targets.items():
+        added = program.instructions(f"Wrapped/{name}") - program.instructions(f"Straight/{name}")
+        yield f"{name}: instructions more than the call made straight", round(added), target
+    yield "Allocations in all of these", sum(program.counter(f"Wrapped/{name}", "allocations") for name in targets), 0
 
 
 def calls(program):

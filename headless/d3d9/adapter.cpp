@@ -43,7 +43,7 @@ public:
   }
 
   UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
-    return adapter == 0 && IsDisplayFormat(format) ? std::size(ModeSizes) : 0;
+    return adapter == 0 && IsDisplayFormat(format) ? UINT{std::size(ModeSizes)} : 0;
   }
 
   HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* mode) override {
