@@ -28,6 +28,8 @@ inline constexpr Register OutPointSize{RegisterFile::RasterOut, 2};
 /// A set of components: x is bit 0, w is bit 3.
 using Mask = std::uint8_t;
 inline constexpr Mask AllComponents = 0xF;
+constexpr Mask Bit(std::size_t component) { return static_cast<Mask>(1u << component); }
+constexpr bool Has(Mask mask, std::size_t component) { return (mask >> component & 1) != 0; }
 
 /// For each of x, y, z and w, the component that it is read from.
 using Swizzle = std::array<std::uint8_t, 4>;

@@ -222,7 +222,7 @@ private:
     Require(!IsPixel(_profile) && source.reg.file == RegisterFile::Constant,
             "only a vertex shader's float constants can be indexed");
     if (source.relative == Relative::LoopCounter) return Require(_flow.HasLoopCounter(), "aL is read outside a loop");
-    CheckFilled({RegisterFile::Address}, static_cast<Mask>(1u << static_cast<unsigned>(source.relative)));
+    CheckFilled({RegisterFile::Address}, Bit(static_cast<std::size_t>(source.relative)));
   }
 
   /// Each file but the temporaries' has one read port.
@@ -321,7 +321,7 @@ private:
     const auto dependOn = [&](Register reg, Mask components) {
       if (reg.file != RegisterFile::Temporary) return;
       for (std::size_t i = 0; i < 4; ++i) {
-        if ((components >> i & 1) != 0) order = std::max(order, _readOrder[reg.index][i]);
+        if (Has(components, i)) order = std::max(order, _readOrder[reg.index][i]);
       }
     };
     for (std::size_t i = 0; i < info.SourceCount(); ++i) {
@@ -332,7 +332,7 @@ private:
       Require(++order <= MaxDependentReadOrder, "dependent texture reads go too deep");
     }
     for (std::size_t i = 0; i < 4; ++i) {
-      if ((destination.mask >> i & 1) != 0) _readOrder[destination.reg.index][i] = std::max(order, 0);
+      if (Has(destination.mask, i)) _readOrder[destination.reg.index][i] = std::max(order, 0);
     }
   }
 

@@ -2,8 +2,6 @@
 
 namespace Sarnel::Headless::D3D9 {
 
-HRESULT Family::GetDevice(IDirect3DDevice9** result) const { return HandOut(result, device); }
-
 ULONG Child::AddReference() {
   if (_references == 0) {
     _family.device.AddRef();

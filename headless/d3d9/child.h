@@ -13,9 +13,6 @@ struct Family {
   IDirect3DDevice9& device;
   Budget budget{};
   unsigned resetBlockers = 0;  ///< How many of the objects that cannot outlast a reset have references.
-
-  /// Hands out the device, for a resource's GetDevice.
-  HRESULT GetDevice(IDirect3DDevice9** result) const;
 };
 
 /// The life of something that a device made.

@@ -31,8 +31,6 @@ std::uint32_t PixelOf(const Surface& surface, const Pixels::Rgba& channels) {
   return bits;
 }
 
-constexpr std::uint32_t MaskOf(Pixels::Channel channel) { return ((1u << channel.bits) - 1) << channel.shift; }
-
 }  // namespace
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
@@ -51,7 +49,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if (clearsTarget) Fill(*target, area, PixelOf(*target, Pixels::FromArgb(color)), ~0u);
     if (clearsDepth || clearsStencil) {
       const auto& channels = depth->Shape().format->channels;
-      const std::uint32_t mask = (clearsDepth ? MaskOf(channels[0]) : 0) | (clearsStencil ? MaskOf(channels[1]) : 0);
+      const auto mask = static_cast<std::uint32_t>((clearsDepth ? channels[0].PlacedMask() : 0) |
+                                                   (clearsStencil ? channels[1].PlacedMask() : 0));
       Fill(*depth, area, PixelOf(*depth, {z, static_cast<float>(stencil & 0xFF) / 255}), mask);
     }
   };

@@ -25,7 +25,7 @@ public:
 
   ULONG AddRef() override { return _owner.AddReference(); }
   ULONG Release() override { return _owner.DropReference(); }
-  HRESULT GetDevice(IDirect3DDevice9** result) override { return _owner.GetFamily().GetDevice(result); }
+  HRESULT GetDevice(IDirect3DDevice9** result) override { return HandOut(result, _owner.GetFamily().device); }
   HRESULT GetDesc(D3DSURFACE_DESC* description) override;
   HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
   HRESULT UnlockRect() override;

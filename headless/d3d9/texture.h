@@ -11,8 +11,6 @@ class Texture final : public ChildObject<IDirect3DTexture9> {
 public:
   Texture(Family& family, SurfaceShape top, UINT levelCount);
 
-  HRESULT GetDevice(IDirect3DDevice9** result) override { return GetFamily().GetDevice(result); }
-
   /// A texture that makes its own mip levels shows only the first.
   UINT LevelCount() const;
   HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** result) override;

@@ -41,10 +41,9 @@ Image Describe(D3DFORMAT stored, std::int64_t width, std::int64_t height) {
 Format FormatOfMasks(Pixels::Encoding encoding, std::uint32_t pixelBits, const std::array<std::uint32_t, 4>& masks) {
   Require(pixelBits == 8 || pixelBits == 16 || pixelBits == 24 || pixelBits == 32);
   Format format{D3DFMT_UNKNOWN, encoding, static_cast<std::uint8_t>(pixelBits / 8), {}};
-  const auto maskOf = [](Channel channel) { return channel.Mask() << channel.shift; };
   for (const Format& known : Pixels::AllFormats()) {
     if (known.encoding == encoding && known.blockBytes == format.blockBytes &&
-        std::ranges::equal(known.channels, masks, {}, maskOf)) {
+        std::ranges::equal(known.channels, masks, {}, &Channel::PlacedMask)) {
       return known;
     }
   }
@@ -54,7 +53,7 @@ Format FormatOfMasks(Pixels::Encoding encoding, std::uint32_t pixelBits, const s
   for (std::size_t i = 0; i < 4 && masks[i] != 0; ++i) {
     format.channels[i] = {static_cast<std::uint8_t>(std::popcount(masks[i])),
                           static_cast<std::uint8_t>(std::countr_zero(masks[i]))};
-    Require(maskOf(format.channels[i]) == masks[i] && (masks[i] & taken) == 0);
+    Require(format.channels[i].PlacedMask() == masks[i] && (masks[i] & taken) == 0);
     taken |= masks[i];
   }
   return format;

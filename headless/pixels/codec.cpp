@@ -42,13 +42,10 @@ std::uint64_t EncodeFixed(const Format& format, Rgba color) {
   std::uint64_t word = ~std::uint64_t{0};
   for (std::size_t i = 0; i < 4; ++i) {
     const Channel channel = format.channels[i];
-    if (channel.bits != 0) word = (word & ~(channel.Mask() << channel.shift)) | WriteFixed(channel, color[i]);
+    if (channel.bits != 0) word = (word & ~channel.PlacedMask()) | WriteFixed(channel, color[i]);
   }
   return word;
 }
-
-/// The bits of a D3DCOLOR that belong to no channel of an ARGB format.
-D3DCOLOR UnusedBits(const Format& format) { return format.HasAlpha() ? 0 : 0xFF000000; }
 
 Rgba DecodeFloat(const Format& format, const std::uint8_t* pixel) {
   Rgba color{1, 1, 1, 1};
@@ -110,7 +107,7 @@ std::uint16_t FloatToHalf(float value) {
 
 void Decode(const Format& format, const std::uint8_t* pixels, std::span<Rgba> colors) {
   if (format.IsArgb()) {
-    const D3DCOLOR unused = UnusedBits(format);
+    const D3DCOLOR unused = format.MissingAlpha();
     for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = FromArgb(Word<4>::Load(pixels, i) | unused);
   } else if (format.encoding == Encoding::Float) {
     for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = DecodeFloat(format, pixels + i * format.blockBytes);
@@ -123,7 +120,7 @@ void Decode(const Format& format, const std::uint8_t* pixels, std::span<Rgba> co
 
 void Encode(const Format& format, std::span<const Rgba> colors, std::uint8_t* pixels) {
   if (format.IsArgb()) {
-    const D3DCOLOR unused = UnusedBits(format);
+    const D3DCOLOR unused = format.MissingAlpha();
     for (std::size_t i = 0; i < colors.size(); ++i) Word<4>::Store(pixels, i, ToArgb(colors[i]) | unused);
   } else if (format.encoding == Encoding::Float) {
     for (std::size_t i = 0; i < colors.size(); ++i) EncodeFloat(format, colors[i], pixels + i * format.blockBytes);

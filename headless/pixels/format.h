@@ -31,6 +31,9 @@ struct Channel {
 
   constexpr std::uint64_t Mask() const { return (std::uint64_t{1} << bits) - 1; }
 
+  /// The same bits, at their place in a pixel.
+  constexpr std::uint64_t PlacedMask() const { return Mask() << shift; }
+
   /// The fixed-point number that stands for 1.
   constexpr float Unit() const { return static_cast<float>(static_cast<std::int64_t>(Mask() >> (isSigned ? 1 : 0))); }
 };
@@ -50,6 +53,9 @@ struct Format {
 
   /// Whether a pixel is laid out as a D3DCOLOR, with or without its alpha.
   constexpr bool IsArgb() const { return id == D3DFMT_A8R8G8B8 || id == D3DFMT_X8R8G8B8; }
+
+  /// The bits to set in a D3DCOLOR for the alpha that the format may lack.
+  constexpr D3DCOLOR MissingAlpha() const { return HasAlpha() ? 0 : 0xFF000000; }
 
   /// Whether the colour is stored multiplied by alpha.
   constexpr bool IsPremultiplied() const { return id == D3DFMT_DXT2 || id == D3DFMT_DXT4; }

@@ -35,8 +35,8 @@ void ConvertToArgb(const View& destination, const ConstView& source, D3DCOLOR ke
   }
   const std::array shifts{format.ChannelFor(0).shift, format.ChannelFor(1).shift, format.ChannelFor(2).shift,
                           format.ChannelFor(3).shift};
-  const std::uint32_t missingAlpha = format.HasAlpha() ? 0 : Opaque;
-  const std::uint32_t unusedAlpha = destination.format->HasAlpha() ? 0 : Opaque;
+  const std::uint32_t missingAlpha = format.MissingAlpha();
+  const std::uint32_t unusedAlpha = destination.format->MissingAlpha();
   WithWord(format.blockBytes, [&]<class SourceWord>(SourceWord) {
     ConvertEach<SourceWord>(destination, source, [=](auto pixel) {
       const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(pixel >> shifts[i] & 0xFF); };

@@ -5,6 +5,7 @@
 namespace Sarnel::Headless::Raster {
 namespace {
 
+using Bytecode::Has;
 using Bytecode::Instruction;
 using Bytecode::Opcode;
 using Bytecode::RegisterFile;
@@ -12,8 +13,6 @@ using Bytecode::Relative;
 
 constexpr Bytecode::Register AddressRegister{RegisterFile::Address, 0};
 constexpr std::int32_t MaxIterations = 255;
-
-constexpr bool Has(Bytecode::Mask mask, std::size_t component) { return (mask >> component & 1) != 0; }
 
 constexpr bool OpensBlock(Opcode opcode) {
   return opcode == Opcode::If || opcode == Opcode::Loop || opcode == Opcode::Rep;

@@ -72,7 +72,7 @@ void Sampler::Sample(std::span<const Vector> coordinates, bool isBiased, Vector*
   const auto with = [&](auto texels) { SampleWith(texels, coordinates, isBiased, colors); };
   const Pixels::Format& format = *_levels[0].format;
   if (format.IsCompressed()) return with(CompressedTexels{_packing, *_cache});
-  if (format.id == D3DFMT_A8R8G8B8 || format.id == D3DFMT_X8R8G8B8) return with(ArgbTexels{{_packing}});
+  if (format.IsArgb()) return with(ArgbTexels{{_packing}});
   if (!Packing::Suits(format)) return with(DecodedTexels{});
   switch (format.blockBytes) {
     case 1: return with(PackedTexels<1>{_packing});

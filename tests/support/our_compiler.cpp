@@ -2,6 +2,7 @@
 
 #include <d3dx9.h>
 
+#include "tests/support/compiling.h"
 #include "tests/support/exchange.h"
 #include "tests/support/rig.h"
 
@@ -26,10 +27,8 @@ CompiledShader CompileWithOurCompiler(std::string_view source, std::string_view 
   shader.constants = std::make_unique<D3DXConstantTable>(table);
 #else
   const auto widen = [](std::string_view text) { return std::wstring(text.begin(), text.end()); };
-  std::unique_ptr<D3DXBuffer> code;
-  std::wstring errors;
-  D3DX::CompileShader(widen(source).c_str(), nullptr, L"main", widen(profile).c_str(), {}, code, errors,
-                      shader.constants);
+  auto [code, errors, table, status] = Compilation(widen(source), widen(profile).c_str());
+  shader.constants = std::move(table);
   if (!code) throw std::runtime_error("The shader does not compile: " + std::string(errors.begin(), errors.end()));
   const auto* tokens = static_cast<const std::uint32_t*>(code->GetBufferPointer());
   shader.tokens.assign(tokens, tokens + code->GetBufferSize() / 4);

@@ -15,6 +15,8 @@
 
 namespace Sarnel::Headless::Hlsl {
 
+using Bytecode::Bit;
+using Bytecode::Has;
 using Bytecode::Mask;
 using Bytecode::Opcode;
 using NodeId = std::uint32_t;
@@ -51,9 +53,6 @@ using Operands = std::array<Lanes, 3>;
 
 /// The components of a value of any type.
 using Value = std::vector<Scalar>;
-
-constexpr Mask Bit(std::size_t lane) { return static_cast<Mask>(1u << lane); }
-constexpr bool Has(Mask mask, std::size_t lane) { return (mask >> lane & 1) != 0; }
 
 struct Node {
   enum class Kind : std::uint8_t {
